@@ -1,0 +1,9 @@
+# tiptoe_module(NAME DIR DEPS...): a static library of every .cpp in DIR (recursively).
+# Each engine subsystem and the game layer is one module, so a folder never needs its own list of files.
+function(tiptoe_module name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_compile_definitions(${name} PRIVATE TIPTOE_CONTENT_DIR="${TIPTOE_CONTENT_DIR}")
+endfunction()

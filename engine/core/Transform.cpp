@@ -1,0 +1,84 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
+
+namespace tiptoe {
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& r) {
+    localRotation_ = glm::normalize(r);
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+void Transform::MarkDirty() {
+    ++version_;
+    dirty_ = true;
+    for (auto& child : owner_.Children()) child->GetTransform().MarkDirty();
+}
+
+Transform* Transform::Parent() const {
+    GameObject* p = owner_.Parent();
+    return p ? &p->GetTransform() : nullptr;
+}
+
+const Mat4& Transform::LocalToWorld() const {
+    if (dirty_) {
+        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+        Transform* parent = Parent();
+        world_ = parent ? parent->LocalToWorld() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+
+void Transform::SetPosition(const Vec3& world) {
+    Transform* parent = Parent();
+    SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
+}
+
+Quat Transform::Rotation() const {
+    Transform* parent = Parent();
+    return parent ? parent->Rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(const Quat& world) {
+    Transform* parent = Parent();
+    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
+}
+
+Vec3 Transform::LossyScale() const {
+    Transform* parent = Parent();
+    return parent ? parent->LossyScale() * localScale_ : localScale_;
+}
+
+void Transform::LookAt(const Vec3& worldTarget, const Vec3& worldUp) {
+    Vec3 dir = worldTarget - Position();
+    if (glm::length(dir) < 1e-6f) return;
+    SetRotation(LookRotation(dir, worldUp));
+}
+
+void Transform::Translate(const Vec3& delta, bool worldSpace) {
+    Vec3 worldDelta = worldSpace ? delta : Rotation() * delta;
+    SetPosition(Position() + worldDelta);
+}
+
+void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
+    Quat r = QuatFromEuler(eulerDegrees);
+    if (worldSpace) {
+        SetRotation(r * Rotation());
+    } else {
+        SetLocalRotation(localRotation_ * r);
+    }
+}
+
+}  // namespace tiptoe

@@ -1,0 +1,75 @@
+#pragma once
+// Position, rotation and scale of a GameObject relative to its parent, with the world pose cached.
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace tiptoe {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& Object() const { return owner_; }
+
+    const Vec3& LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vec3& p);
+    const Quat& LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& r);
+    const Vec3& LocalScale() const { return localScale_; }
+    void SetLocalScale(const Vec3& s);
+    /// Local Euler angles in degrees (see QuatFromEuler for the order).
+    Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+
+    /// World-space pose.
+    Vec3 Position() const;
+    void SetPosition(const Vec3& world);
+    Quat Rotation() const;
+    void SetRotation(const Quat& world);
+    Vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+    /// Scale in world space, ignoring skew.
+    Vec3 LossyScale() const;
+
+    Vec3 Forward() const { return Rotation() * Axis::Forward; }
+    Vec3 Right() const { return Rotation() * Axis::Right; }
+    Vec3 Up() const { return Rotation() * Axis::Up; }
+
+    /// Turns so that Forward points at the world point.
+    void LookAt(const Vec3& worldTarget, const Vec3& worldUp = Axis::Up);
+    void Translate(const Vec3& delta, bool worldSpace = false);
+    void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
+
+    const Mat4& LocalToWorld() const;
+    Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    Vec3 TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
+    Vec3 InverseTransformPoint(const Vec3& world) const { return Vec3(WorldToLocal() * Vec4(world, 1)); }
+    Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(Rotation()) * world; }
+
+    /// Parent's transform, or nullptr for a root object.
+    Transform* Parent() const;
+
+    /// Bumped whenever the world pose changes; lets physics and rendering skip unchanged objects.
+    unsigned Version() const { return version_; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    void MarkDirty();
+
+    GameObject& owner_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    mutable Mat4 world_{1.0f};
+    mutable bool dirty_ = true;
+    unsigned version_ = 0;
+};
+
+}  // namespace tiptoe

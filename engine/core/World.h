@@ -1,0 +1,195 @@
+#pragma once
+// The engine object of one running game: time, the random generator, the live objects, the
+// per-frame lists, routines, delayed calls, scene loading and the subsystems (physics, navigation,
+// rendering...) that later layers plug in. Tests make one, fill it and step it by a given delta.
+//
+// One frame (Frame):
+//   1. time moves on; subsystems begin the frame (input)
+//   2. a scene load whose activation is allowed completes
+//   3. Start for components enabled since the last frame
+//   4. physics steps from the accumulator: FixedUpdate, then each subsystem's FixedStep
+//      (physics steps the world and hands out contacts)
+//   5. Update
+//   6. subsystems' AfterUpdate (navigation agents, animators)
+//   7. routines whose wait is over; delayed calls that are due
+//   8. LateUpdate
+//   9. subsystems' LateFrame (audio, interface, drawing)
+//  10. end-of-frame routines; destroyed objects go; lists are compacted
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace tiptoe {
+
+class World;
+class SceneManager;
+class PrefabAsset;
+
+/// A part of the engine that takes part in the frame (physics, navigation, animation, rendering...).
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void BeginFrame(World&) {}
+    virtual void FixedStep(World&, float /*step*/) {}
+    virtual void AfterUpdate(World&) {}
+    virtual void LateFrame(World&) {}
+    /// An object left the live scene (deactivated or destroyed) or entered it.
+    virtual void ObjectActivated(GameObject&) {}
+    virtual void ObjectDeactivated(GameObject&) {}
+};
+
+class World {
+public:
+    explicit World(uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    Random& GetRandom() { return random_; }
+    RoutineScheduler& Routines() { return routines_; }
+    SceneManager& Scenes() { return *scenes_; }
+
+    /// Runs one frame of `realDelta` seconds.
+    void Frame(float realDelta);
+    /// Runs `count` frames of `delta` seconds each.
+    void Step(int count, float delta = 1.0f / 60.0f);
+
+    // ---- objects ----
+    /// Creates an active root object (or a child of parent).
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    /// Destroys the object and everything below it at the end of the frame.
+    void Destroy(GameObject* object, float delaySeconds = 0.0f);
+    void Destroy(Component* component);
+    /// Copies a prefab into the live scene under parent; its components are created and enabled now.
+    GameObject* Instantiate(const PrefabAsset& prefab, GameObject* parent = nullptr);
+    /// Copies an object tree that was described in a scene or prefab file (its authored state).
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    /// Keeps the root object (and its tree) alive across scene loads.
+    void DontDestroyOnLoad(GameObject* object);
+    bool SurvivesLoads(const GameObject* object) const;
+
+    std::span<const std::unique_ptr<GameObject>> Roots() const { return roots_; }
+    /// Object by path from the roots ("Canvas/Pause/Resume"); a single name also matches any object.
+    GameObject* Find(std::string_view path) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& root : roots_) {
+            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& root : roots_) {
+            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        }
+        return out;
+    }
+
+    // ---- subsystems ----
+    /// Adds a subsystem; the world owns it and calls it every frame in the order added.
+    template <class T>
+    T& AddSubsystem(std::unique_ptr<T> subsystem) {
+        T& ref = *subsystem;
+        services_[typeid(T)] = subsystem.get();
+        subsystems_.push_back(std::move(subsystem));
+        return ref;
+    }
+    template <class T>
+    T* Get() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    /// Registers an object that is not a subsystem (the preference store, a log sink) for lookups.
+    template <class T>
+    void Provide(T* service) {
+        services_[typeid(T)] = service;
+    }
+
+    /// Asks the application to end after this frame.
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    /// Number of enabled components ticked each frame (for tests and the inspector).
+    size_t UpdateCount() const;
+
+    // ---- used by GameObject, Component and the scene loader ----
+    void AdoptRoot(std::unique_ptr<GameObject> object);
+    std::unique_ptr<GameObject> ReleaseRoot(GameObject* object);
+    /// Creates and enables a tree that just joined the live scene (when it is active).
+    void Activate(GameObject& root);
+    /// The same for several roots at once: every Awake of all of them before any OnEnable.
+    void ActivateRoots(const std::vector<GameObject*>& roots);
+    /// Destroys every root that does not survive loads, now (scene change).
+    void UnloadScene();
+    uint64_t NextObjectId() { return ++lastObjectId_; }
+    void InvokeLater(Component* target, std::string operation, float seconds, float repeatRate);
+    void CancelInvokes(const Component* target, std::string_view operation = {});
+    bool HasInvoke(const Component* target, std::string_view operation) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct Invocation {
+        Component* target = nullptr;
+        std::string operation;
+        double due = 0.0;
+        float repeat = 0.0f;
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        double due = 0.0;
+    };
+
+    // Activation and deactivation of a subtree (two passes: Awake all, then OnEnable all).
+    void ActivateTree(GameObject& object);
+    void CollectAwake(GameObject& object, std::vector<GameObject*>& activated);
+    void DeactivateTree(GameObject& object);
+    void SetComponentRunning(Component& c, bool running);
+    void Enlist(std::vector<Component*>& list, int& slot, Component* c);
+    void Delist(std::vector<Component*>& list, int& slot);
+    void RunStarts();
+    void RunFixedSteps();
+    void RunInvokes();
+    void FlushDestroys(bool all);
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    static void Compact(std::vector<Component*>& list, int Component::*slot);
+
+    Time time_;
+    Random random_;
+    RoutineScheduler routines_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<GameObject*> persistent_;
+    std::vector<Component*> starts_;
+    std::vector<Component*> updates_;
+    std::vector<Component*> fixedUpdates_;
+    std::vector<Component*> lateUpdates_;
+    bool listsDirty_ = false;
+    std::vector<Invocation> invokes_;
+    std::vector<PendingDestroy> destroys_;
+    std::vector<Ref<Component>> componentDestroys_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unordered_map<std::type_index, void*> services_;
+    uint64_t lastObjectId_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace tiptoe
