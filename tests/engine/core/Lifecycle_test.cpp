@@ -1,0 +1,165 @@
+// Order of life-cycle calls, activation cascades, destruction and calls by name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace tiptoe {
+namespace {
+
+std::vector<std::string> journal;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string name = "r") : label(std::move(name)) {}
+    std::string label;
+    void Awake() override { journal.push_back(label + ".Awake"); }
+    void OnEnable() override { journal.push_back(label + ".OnEnable"); }
+    void Start() override { journal.push_back(label + ".Start"); }
+    void FixedUpdate() override { journal.push_back(label + ".FixedUpdate"); }
+    void Update() override { journal.push_back(label + ".Update"); }
+    void LateUpdate() override { journal.push_back(label + ".LateUpdate"); }
+    void OnDisable() override { journal.push_back(label + ".OnDisable"); }
+    void OnDestroy() override { journal.push_back(label + ".OnDestroy"); }
+};
+
+class Quiet : public Component {};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal.clear(); }
+    Recorder* Add(GameObject* o, const std::string& label) { return o->AddComponent<Recorder>(label); }
+    // The journal without physics steps, for tests about frames (1/60 s frames step physics unevenly).
+    static std::vector<std::string> FrameJournal() {
+        std::vector<std::string> out;
+        for (auto& e : journal)
+            if (e.find("FixedUpdate") == std::string::npos) out.push_back(e);
+        return out;
+    }
+    World world;
+};
+
+TEST_F(LifecycleTest, OneFrameRunsHooksInEngineOrder) {
+    GameObject* o = world.CreateObject("o");
+    Add(o, "a");  // added to an active object: Awake and OnEnable happen inside AddComponent
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    journal.clear();
+    world.Frame(0.02f);  // exactly one physics step
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    journal.clear();
+    world.Frame(0.01f);  // half a step: no FixedUpdate
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsNotCreatedUntilActivated) {
+    GameObject* parent = world.CreateObject("parent");
+    parent->SetActive(false);
+    GameObject* child = world.CreateObject("child", parent);
+    Add(child, "c");
+    world.Frame(1 / 60.0f);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+
+    parent->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    journal.clear();
+    world.Frame(1 / 60.0f);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "c.Start");
+}
+
+TEST_F(LifecycleTest, TreeActivationCreatesAllBeforeEnablingAny) {
+    GameObject* root = world.CreateObject("root");
+    root->SetActive(false);
+    Add(root, "p");
+    Add(world.CreateObject("kid", root), "k");
+    root->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p.Awake", "k.Awake", "p.OnEnable", "k.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DeactivatingCascadesAndReactivatingDoesNotRestart) {
+    GameObject* root = world.CreateObject("root");
+    GameObject* child = world.CreateObject("child", root);
+    Add(child, "c");
+    world.Frame(1 / 60.0f);
+    journal.clear();
+
+    root->SetActive(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.OnDisable"}));
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(journal.size(), 1u);  // nothing ticks while off
+
+    journal.clear();
+    root->SetActive(true);
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(FrameJournal(), (std::vector<std::string>{"c.OnEnable", "c.Update", "c.LateUpdate"}));  // no second Awake or Start
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoStartUntilEnabled) {
+    GameObject* o = world.CreateObject("o");
+    o->SetActive(false);
+    Recorder* r = Add(o, "d");
+    r->SetEnabled(false);
+    o->SetActive(true);
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"d.Awake"}));
+    journal.clear();
+    r->SetEnabled(true);
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(FrameJournal(), (std::vector<std::string>{"d.OnEnable", "d.Start", "d.Update", "d.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyHappensAtEndOfFrameChildrenFirst) {
+    GameObject* root = world.CreateObject("root");
+    Add(root, "p");
+    Add(world.CreateObject("kid", root), "k");
+    world.Frame(1 / 60.0f);
+    journal.clear();
+    Ref<GameObject> ref(root);
+    world.Destroy(root);
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    world.Frame(1 / 60.0f);
+    EXPECT_FALSE(ref);
+    // The frame still ran for them, then both were disabled and destroyed, the child first.
+    std::vector<std::string> tail(journal.end() - 4, journal.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"p.OnDisable", "k.OnDisable", "k.OnDestroy", "p.OnDestroy"}));
+    EXPECT_EQ(world.Find("root"), nullptr);
+}
+
+TEST_F(LifecycleTest, OnlyTypesWithUpdateAreTicked) {
+    GameObject* o = world.CreateObject("o");
+    o->AddComponent<Quiet>();
+    o->AddComponent<Quiet>();
+    Add(o, "a");
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(world.UpdateCount(), 1u);
+}
+
+TEST_F(LifecycleTest, TimeScaleZeroHoldsPhysicsStepsButNotFrames) {
+    Add(world.CreateObject("o"), "a");
+    world.GetTime().SetTimeScale(0.0f);
+    world.Step(10, 0.05f);
+    int fixed = 0, updates = 0;
+    for (auto& e : journal) {
+        fixed += e == "a.FixedUpdate";
+        updates += e == "a.Update";
+    }
+    EXPECT_EQ(fixed, 0);
+    EXPECT_EQ(updates, 10);
+
+    // At a quarter speed, 0.08 s of real time makes exactly one 0.02 s step.
+    journal.clear();
+    world.GetTime().SetTimeScale(0.25f);
+    world.Step(4, 0.02f);
+    fixed = 0;
+    for (auto& e : journal) fixed += e == "a.FixedUpdate";
+    EXPECT_EQ(fixed, 1);
+}
+
+}  // namespace
+}  // namespace tiptoe

@@ -1,0 +1,318 @@
+// Scene files: building, references, prefabs, copies, event hooks, and the errors a level designer sees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/EventHook.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+
+namespace tiptoe {
+namespace {
+
+enum class Mood { Calm, Angry };
+}  // namespace
+template <>
+struct EnumNames<Mood> {
+    static constexpr std::array names{"Calm", "Angry"};
+};
+namespace {
+
+class Door : public Component {
+public:
+    float openAngle = 0.0f;
+    int opened = 0;
+    bool locked = false;
+    std::string label;
+    Mood mood = Mood::Calm;
+    GameObject* partner = nullptr;
+    Door* other = nullptr;
+    std::vector<int> codes;
+    EventHook onOpened;
+    std::string lastText;
+    GameObject* lastObject = nullptr;
+
+    static void Register(TypeBuilder<Door>& t) {
+        t.Field("openAngle", &Door::openAngle);
+        t.Field("locked", &Door::locked);
+        t.Field("label", &Door::label);
+        t.Field("mood", &Door::mood);
+        t.Field("partner", &Door::partner);
+        t.Field("other", &Door::other);
+        t.Field("codes", &Door::codes);
+        t.Field("onOpened", &Door::onOpened);
+        t.Operation("Open", &Door::Open);
+        t.Operation("SetLocked", &Door::SetLocked);
+        t.Operation("Say", &Door::Say);
+        t.Operation("Remember", &Door::Remember);
+        t.Operation("Add", &Door::Add);
+    }
+    void Open() {
+        ++opened;
+        onOpened.Invoke();
+    }
+    void SetLocked(bool l) { locked = l; }
+    void Say(std::string text) { lastText = std::move(text); }
+    void Remember(GameObject* o) { lastObject = o; }
+    void Add(int n) { opened += n; }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TypeRegistry::Global().Register<Door>("Door");
+        dir = std::filesystem::temp_directory_path() / ("tiptoe-scene-" + std::to_string(::getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "prefabs");
+        world.Scenes().Prefabs().SetContentRoot(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void WriteFile(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+
+    bool Load(const std::string& text) {
+        errors.clear();
+        std::string error;
+        auto doc = ParseScene("test.json", text, error);
+        if (!doc) {
+            errors.push_back(error);
+            return false;
+        }
+        return world.Scenes().LoadNow(*doc, errors);
+    }
+    std::string AllErrors() const {
+        std::string s;
+        for (auto& e : errors) s += e + "\n";
+        return s;
+    }
+
+    World world;
+    std::vector<std::string> errors;
+    std::filesystem::path dir;
+};
+
+TEST_F(SceneTest, BuildsObjectsFieldsAndReferences) {
+    ASSERT_TRUE(Load(R"({"name": "t", "objects": [
+        {"name": "House", "tag": "Home", "layer": 3, "position": [1, 2, 3], "rotation": [0, 90, 0], "children": [
+            {"name": "Front", "components": [{"type": "Door", "fields": {
+                "openAngle": 90, "locked": true, "label": "front", "mood": "Angry", "codes": [1, 2, 3],
+                "partner": "House/Back", "other": "House/Back"}}]},
+            {"name": "Back", "active": false, "components": [{"type": "Door"}]}
+        ]}]})"))
+        << AllErrors();
+    GameObject* front = world.Find("House/Front");
+    ASSERT_NE(front, nullptr);
+    auto* door = front->GetComponent<Door>();
+    ASSERT_NE(door, nullptr);
+    EXPECT_FLOAT_EQ(door->openAngle, 90.0f);
+    EXPECT_TRUE(door->locked);
+    EXPECT_EQ(door->label, "front");
+    EXPECT_EQ(door->mood, Mood::Angry);
+    EXPECT_EQ(door->codes, (std::vector<int>{1, 2, 3}));
+    GameObject* back = world.Find("House/Back");
+    EXPECT_EQ(door->partner, back);
+    EXPECT_EQ(door->other, back->GetComponent<Door>());
+    EXPECT_FALSE(back->ActiveInHierarchy());
+    EXPECT_EQ(world.Find("House")->Layer(), 3);
+    Vec3 p = front->GetTransform().Position();
+    EXPECT_NEAR(p.x, 1.0f, 1e-5);
+    EXPECT_NEAR(p.z, 3.0f, 1e-5);
+    EXPECT_NEAR(world.Find("House")->GetTransform().EulerAngles().y, 90.0f, 1e-3);
+}
+
+TEST_F(SceneTest, HooksCallBoundOperationsWithTheirArguments) {
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "A", "components": [{"type": "Door", "fields": {"onOpened": [
+            {"target": "B", "component": "Door", "op": "SetLocked", "arg": true},
+            {"target": "B", "op": "Say", "arg": "hello"},
+            {"target": "B", "op": "Remember", "arg": "A"},
+            {"target": "B", "op": "Add", "arg": 5},
+            {"target": "C", "component": "GameObject", "op": "SetActive", "arg": false}]}}]},
+        {"name": "B", "components": [{"type": "Door"}]},
+        {"name": "C"}]})"))
+        << AllErrors();
+    auto* a = world.Find("A")->GetComponent<Door>();
+    auto* b = world.Find("B")->GetComponent<Door>();
+    int listened = 0;
+    a->onOpened.AddListener([&] { ++listened; });
+    a->Open();
+    EXPECT_TRUE(b->locked);
+    EXPECT_EQ(b->lastText, "hello");
+    EXPECT_EQ(b->lastObject, world.Find("A"));
+    EXPECT_EQ(b->opened, 5);
+    EXPECT_FALSE(world.Find("C")->ActiveSelf());
+    EXPECT_EQ(listened, 1);
+
+    a->onOpened.RemoveAllListeners();  // run-time listeners go, bound calls stay
+    a->Open();
+    EXPECT_EQ(listened, 1);
+    EXPECT_EQ(b->opened, 10);
+}
+
+struct BadScene {
+    const char* what;
+    const char* text;
+    const char* expected;  // must appear in the error, with the file name
+};
+
+class SceneErrorTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(SceneErrorTest, NamesTheFileAndThePlaceAndBuildsNothing) {
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Keep"}]})"));
+    EXPECT_FALSE(Load(GetParam().text)) << GetParam().what;
+    std::string all = AllErrors();
+    EXPECT_NE(all.find("test.json"), std::string::npos) << all;
+    EXPECT_NE(all.find(GetParam().expected), std::string::npos) << all;
+    EXPECT_NE(world.Find("Keep"), nullptr) << "the scene that was there must stay";
+    EXPECT_EQ(world.Find("X"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneErrorTest,
+    ::testing::Values(
+        BadScene{"json", R"({"objects": [ {"name": "X",, } ]})", "test.json:1:"},
+        BadScene{"type", R"({"objects": [{"name": "X", "components": [{"type": "Dor"}]}]})",
+                 "/objects/0/components/0/type: unknown component type 'Dor' (did you mean 'Door'?)"},
+        BadScene{"field", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"openAngel": 1}}]}]})",
+                 "/objects/0/components/0/fields/openAngel: Door has no field 'openAngel' (did you mean 'openAngle'?)"},
+        BadScene{"value", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"locked": "yes"}}]}]})",
+                 "/objects/0/components/0/fields/locked: expected true or false"},
+        BadScene{"path", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"partner": "Nowhere"}}]}]})",
+                 "no object at path 'Nowhere'"},
+        BadScene{"hook op", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"onOpened": [
+                    {"target": "X", "component": "Door", "op": "Opne"}]}}]}]})",
+                 "/objects/0/components/0/fields/onOpened/0/op: no operation 'Opne' on Door (did you mean 'Open'?)"},
+        BadScene{"hook arg", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"onOpened": [
+                    {"target": "X", "op": "SetLocked", "arg": 3}]}}]}]})",
+                 "/onOpened/0/arg: operation 'SetLocked' takes a bool, given 3"},
+        BadScene{"hook component", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"onOpened": [
+                    {"target": "Y", "component": "Door", "op": "Open"}]}}]}, {"name": "Y"}]})",
+                 "object 'Y' has no Door component"},
+        BadScene{"hook target", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"onOpened": [
+                    {"target": "Ghost", "op": "Open"}]}}]}]})",
+                 "/onOpened/0/target: no object at path 'Ghost'"},
+        BadScene{"key", R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})",
+                 "unknown key 'positon' (did you mean 'position'?)"},
+        BadScene{"prefab", R"({"objects": [{"name": "X", "prefab": "prefabs/missing.json"}]})",
+                 "prefab 'prefabs/missing.json' not found"}));
+
+TEST_F(SceneTest, PrefabsResolvePathsFromTheirRootAndCanBeInstantiatedAgain) {
+    WriteFile("prefabs/pair.json", R"({"object": {"name": "Pair", "children": [
+        {"name": "Left", "components": [{"type": "Door", "fields": {"partner": "Right", "onOpened": [
+            {"target": "Right", "op": "Add", "arg": 1}]}}]},
+        {"name": "Right", "components": [{"type": "Door"}]}]}})");
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "First", "prefab": "prefabs/pair.json", "position": [5, 0, 0],
+        "overrides": [{"path": "Right", "component": "Door", "fields": {"label": "changed"}}]}]})"))
+        << AllErrors();
+    GameObject* first = world.Find("First");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Find("Left")->GetComponent<Door>()->partner, first->Find("Right"));
+    EXPECT_EQ(first->Find("Right")->GetComponent<Door>()->label, "changed");
+
+    std::string error;
+    auto asset = world.Scenes().Prefabs().Load("prefabs/pair.json", error);
+    ASSERT_TRUE(asset) << error;
+    GameObject* second = world.Instantiate(*asset);
+    ASSERT_NE(second, nullptr);
+    auto* left = second->Find("Left")->GetComponent<Door>();
+    EXPECT_EQ(left->partner, second->Find("Right"));
+    left->Open();
+    EXPECT_EQ(second->Find("Right")->GetComponent<Door>()->opened, 1);
+    EXPECT_EQ(first->Find("Right")->GetComponent<Door>()->opened, 0);
+}
+
+TEST_F(SceneTest, CopyOfASceneObjectPointsIntoTheCopy) {
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "Template", "active": false, "children": [
+            {"name": "Switch", "components": [{"type": "Door", "fields": {"partner": "Template/Lamp", "other": "Outside"}}]},
+            {"name": "Lamp"}]},
+        {"name": "Outside", "components": [{"type": "Door"}]}]})"))
+        << AllErrors();
+    GameObject* original = world.Find("Template");
+    GameObject* copy = world.Instantiate(*original);
+    ASSERT_NE(copy, nullptr);
+    copy->SetActive(true);
+    auto* door = copy->Find("Switch")->GetComponent<Door>();
+    EXPECT_EQ(door->partner, copy->Find("Lamp")) << "inner reference must point into the copy";
+    EXPECT_EQ(door->other, world.Find("Outside")->GetComponent<Door>()) << "outer reference stays";
+    EXPECT_TRUE(copy->Find("Switch")->ActiveInHierarchy());
+}
+
+TEST_F(SceneTest, SurvivorsOutliveLoadsAndOthersAreDestroyed) {
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Keeper"}, {"name": "Temp"}]})"));
+    world.DontDestroyOnLoad(world.Find("Keeper"));
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Next"}]})"));
+    EXPECT_NE(world.Find("Keeper"), nullptr);
+    EXPECT_EQ(world.Find("Temp"), nullptr);
+    EXPECT_NE(world.Find("Next"), nullptr);
+}
+
+TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
+    WriteFile("scenes.json", "");
+    std::filesystem::create_directories(dir / "scenes");
+    WriteFile("scenes/scenes.json", R"({"scenes": ["scenes/a.json", "scenes/b.json"]})");
+    WriteFile("scenes/a.json", R"({"name": "a", "objects": [{"name": "InA"}]})");
+    WriteFile("scenes/b.json", R"({"name": "b", "objects": [{"name": "InB", "components": [{"type": "Nope"}]}]})");
+    ASSERT_TRUE(world.Scenes().SetContentRoot(dir));
+    world.Scenes().SetWaitForReader(true);
+
+    auto load = world.Scenes().LoadSceneAsync(0);
+    load->SetAllowSceneActivation(false);
+    for (int i = 0; i < 5; ++i) world.Frame(1 / 60.0f);
+    // The reader finished, but the scene is not built while activation is held back.
+    while (load->Progress() < 0.9f) world.Frame(1 / 60.0f);
+    EXPECT_FLOAT_EQ(load->Progress(), 0.9f);
+    EXPECT_FALSE(load->IsDone());
+    EXPECT_EQ(world.Find("InA"), nullptr);
+    load->SetAllowSceneActivation(true);
+    world.Frame(1 / 60.0f);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_FALSE(load->Failed());
+    EXPECT_NE(world.Find("InA"), nullptr);
+    EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 0);
+
+    LogCapture log;
+    auto bad = world.Scenes().LoadSceneAsync(1);
+    world.Frame(1 / 60.0f);
+    EXPECT_TRUE(bad->Failed());
+    EXPECT_NE(bad->Error().find("b.json"), std::string::npos) << bad->Error();
+    EXPECT_NE(world.Find("InA"), nullptr) << "a failed load keeps the current scene";
+
+    auto missing = world.Scenes().LoadSceneAsync(7);
+    EXPECT_TRUE(missing->Failed());
+    EXPECT_TRUE(log.Contains("there is no scene number 7"));
+}
+
+TEST_F(SceneTest, DelayedCallsWaitGameTimeAndSurviveDeactivation) {
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"type": "Door"}]}]})"));
+    auto* door = world.Find("A")->GetComponent<Door>();
+    door->Invoke("Open", 0.5f);
+    world.Find("A")->SetActive(false);
+    world.Step(29);
+    EXPECT_EQ(door->opened, 0);
+    world.Step(1);
+    EXPECT_EQ(door->opened, 1);
+
+    door->Invoke("Open", 0.1f, 0.1f);
+    world.Step(31);  // about 0.52 s
+    EXPECT_EQ(door->opened, 6);
+    door->CancelInvoke("Open");
+    world.Step(60);
+    EXPECT_EQ(door->opened, 6);
+}
+
+TEST_F(SceneTest, MessagesReachEveryComponentThatHasTheOperation) {
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"type": "Door"}, {"type": "Door"}],
+        "children": [{"name": "B", "components": [{"type": "Door"}]}]}]})"));
+    GameObject* a = world.Find("A");
+    EXPECT_EQ(a->SendMessage("Open"), 2);
+    EXPECT_EQ(a->BroadcastMessage("Add", Arg(2)), 3);
+    EXPECT_EQ(a->Find("B")->GetComponent<Door>()->opened, 2);
+    EXPECT_EQ(a->SendMessage("NoSuchThing"), 0);  // a missing receiver is no error
+}
+
+}  // namespace
+}  // namespace tiptoe
