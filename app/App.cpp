@@ -1,5 +1,153 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/Options.h"
+#include "app/ScriptRunner.h"
+#include "engine/core/Builtins.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/DataDir.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/GameTypes.h"
+
 namespace tiptoe {
-int RunApp(int, char**) { return 0; }
+
+void RegisterAllTypes(TypeRegistry& registry) {
+    RegisterCoreTypes(registry);
+    RegisterGameTypes(registry);
 }
+
+namespace {
+
+void Say(const std::string& line) { std::fprintf(stderr, "tiptoe: %s\n", line.c_str()); }
+
+/// Saved progress and analytics in the data folder; an unusable folder means playing without saving.
+std::unique_ptr<PreferenceStore> OpenStore(const AppOptions& options) {
+    DataDir::Result dir = DataDir::Resolve(options.dataDir);
+    if (!dir.Ok()) {
+        Say("warning: " + dir.error + "; progress will not be saved this time");
+        return PreferenceStore::OpenInMemory();
+    }
+    Analytics::Initialize(dir.path);
+    return PreferenceStore::Open(dir.path / PreferenceStore::DefaultFileName);
+}
+
+bool LoadFirstScene(World& world, const AppOptions& options) {
+    if (!options.sceneFile.empty()) {
+        std::vector<std::string> errors;
+        if (world.Scenes().LoadFileNow(options.sceneFile, errors)) return true;
+        Say("the scene file " + options.sceneFile.string() + " could not be loaded (see the messages above)");
+        return false;
+    }
+    int scene = options.scene;
+    if (!world.Scenes().HasScene(scene)) {
+        Say("warning: there is no scene " + std::to_string(scene) + "; starting with the splash");
+        scene = 0;
+    }
+    world.Scenes().LoadScene(scene);
+    return true;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return RunApp(args);
+}
+
+int RunApp(const std::vector<std::string>& args) {
+    AppOptions options;
+    for (auto& w : ParseOptions(args, options)) Say("warning: " + w);
+    if (options.help) {
+        std::printf("%s", Usage().c_str());
+        return 0;
+    }
+
+    // A script may carry its own options on its first line; the command line wins over them.
+    auto worldOwner = std::make_unique<World>(options.seed);
+    World& world = *worldOwner;
+    std::unique_ptr<ScriptRunner> script;
+    if (!options.script.empty()) {
+        script = std::make_unique<ScriptRunner>(world);
+        if (!script->Load(options.script)) {
+            Say(script->Error());
+            return 2;
+        }
+        AppOptions merged;
+        for (auto& w : ParseOptions(script->HeaderOptions(), merged)) Say("warning: " + options.script.string() + ": " + w);
+        for (auto& w : ParseOptions(args, merged)) (void)w;
+        // Paths in the script's own options are relative to the script.
+        std::filesystem::path base = options.script.parent_path();
+        auto fromScript = [&](std::filesystem::path& p, const std::filesystem::path& cli) {
+            if (cli.empty() && !p.empty() && p.is_relative()) p = base / p;
+        };
+        fromScript(merged.sceneFile, options.sceneFile);
+        fromScript(merged.contentDir, options.contentDir);
+        options = merged;
+        world.GetRandom().Seed(options.seed);
+    }
+
+    RegisterAllTypes(TypeRegistry::Global());
+    std::unique_ptr<PreferenceStore> store = OpenStore(options);
+    PlayerPrefs::Attach(store.get());
+    world.Provide<PreferenceStore>(store.get());
+
+    std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(TIPTOE_CONTENT_DIR) : options.contentDir;
+    if (!world.Scenes().SetContentRoot(content)) {
+        Say("cannot start: the content folder " + content.string() + " is missing or damaged (--content DIR)");
+        PlayerPrefs::Attach(nullptr);
+        return 1;
+    }
+    if (!options.headless) {
+        Say("the window is not available in this build yet; running headless");
+        options.headless = true;
+    }
+    // Headless runs repeat exactly: fixed frame time, and loads finish on the frame their reader does.
+    world.Scenes().SetWaitForReader(options.headless);
+
+    int status = 0;
+    if (!LoadFirstScene(world, options)) {
+        status = 1;
+    } else {
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        int frame = 0;
+        while (!world.QuitRequested() && (options.frames < 0 || frame < options.frames)) {
+            if (script && !script->BeforeFrame()) break;
+            float delta = options.frameTime;
+            if (!options.headless) {
+                auto now = Clock::now();
+                delta = std::chrono::duration<float>(now - last).count();
+                last = now;
+            }
+            world.Frame(delta);
+            if (script) script->AfterFrame();
+            ++frame;
+        }
+        if (script) {
+            if (script->FailedScript()) {
+                Say(script->Error());
+                status = 1;
+            } else if (!script->Finished()) {
+                Say(options.script.string() + ": the run ended (--frames " + std::to_string(options.frames) +
+                    ") before the script did");
+                status = 1;
+            }
+        }
+    }
+    // Objects may save on their way out: tear the world down while the store is still attached.
+    script.reset();
+    worldOwner.reset();
+    PlayerPrefs::Save();
+    PlayerPrefs::Attach(nullptr);
+    return status;
+}
+
+}  // namespace tiptoe

@@ -1,0 +1,33 @@
+#pragma once
+// The executable's command line.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tiptoe {
+
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;                // stop after this many frames (-1: run until quit)
+    uint64_t seed = 1;
+    std::filesystem::path dataDir;  // empty: the user's data folder
+    std::filesystem::path contentDir;
+    int scene = 0;
+    std::filesystem::path sceneFile;  // a scene file to start with instead of a numbered scene
+    std::filesystem::path script;
+    std::filesystem::path screenshot;  // written after the last frame
+    float frameTime = 1.0f / 60.0f;    // headless frame time
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool help = false;
+};
+
+/// Usage text for --help.
+std::string Usage();
+
+/// Reads the command line into options. A bad value or an unknown flag adds a warning naming it and
+/// keeps the default, so the game still starts; returns the warnings.
+std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& options);
+
+}  // namespace tiptoe

@@ -1,0 +1,538 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/PlayerPrefs.h"
+
+namespace tiptoe {
+
+namespace {
+// A wait that sees no game time pass for this many frames is a script error, not a hang.
+constexpr int kStalledFrameLimit = 100000;
+constexpr double kDefaultTimeout = 60.0;
+
+/// Field values a script writes resolve object paths in the live world.
+class ScriptFieldReader : public FieldReader {
+public:
+    ScriptFieldReader(World& world, std::string& error) : world_(world), error_(error) {}
+    GameObject* ResolveObject(std::string_view path) override {
+        GameObject* o = world_.Find(path);
+        if (!o) Error("no object at path '" + std::string(path) + "'");
+        return o;
+    }
+    std::shared_ptr<const PrefabAsset> LoadPrefab(std::string_view path) override {
+        std::string e;
+        auto asset = world_.Scenes().Prefabs().Load(std::string(path), e);
+        if (!asset) Error(e);
+        return asset;
+    }
+    void Error(const std::string& message) override {
+        if (error_.empty()) error_ = message;
+    }
+    TypeRegistry& Types() override { return TypeRegistry::Global(); }
+
+private:
+    World& world_;
+    std::string& error_;
+};
+
+bool SameValue(const nlohmann::json& actual, const nlohmann::json& expected) {
+    if (actual.is_number() && expected.is_number()) {
+        double a = actual.get<double>(), e = expected.get<double>();
+        return std::abs(a - e) <= 1e-4 * std::max(1.0, std::abs(e));
+    }
+    if (actual.is_array() && expected.is_array() && actual.size() == expected.size()) {
+        for (size_t i = 0; i < actual.size(); ++i) {
+            if (!SameValue(actual[i], expected[i])) return false;
+        }
+        return true;
+    }
+    return actual == expected;
+}
+
+nlohmann::json ParseValue(const std::string& word) {
+    try {
+        return nlohmann::json::parse(word);
+    } catch (...) {
+        return word;  // a bare word is a text
+    }
+}
+
+/// Values as a person reads them: texts bare, numbers with at most six significant digits.
+std::string Show(const nlohmann::json& j) {
+    if (j.is_string()) return j.get<std::string>();
+    if (j.is_number_float()) {
+        double v = j.get<double>();
+        if (std::abs(v) < 5e-7) v = 0.0;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.6g", v);
+        return buffer;
+    }
+    if (j.is_array()) {
+        std::string out = "[";
+        for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + Show(j[i]);
+        return out + "]";
+    }
+    return j.dump();
+}
+}  // namespace
+
+ScriptRunner::ScriptRunner(World& world) : world_(world) {
+    RegisterBuiltins();
+    logListener_ = Log::AddListener([this](LogLevel, std::string_view line) {
+        logText_.append(line);
+        logText_.push_back('\n');
+    });
+}
+
+ScriptRunner::~ScriptRunner() { Log::RemoveListener(logListener_); }
+
+bool ScriptRunner::Load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        failed_ = finished_ = true;
+        error_ = file.string() + ": cannot read the script";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    LoadText(file.string(), text.str());
+    return true;
+}
+
+void ScriptRunner::LoadText(std::string name, const std::string& text) {
+    name_ = std::move(name);
+    lines_.clear();
+    header_.clear();
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1 && line.starts_with("#!")) {
+            header_ = Split(line.substr(2));
+            continue;
+        }
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        lines_.push_back({number, line.substr(start)});
+    }
+    next_ = 0;
+    finished_ = failed_ = false;
+}
+
+std::vector<std::string> ScriptRunner::Split(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inQuotes = false, hasWord = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inQuotes) {
+            if (c == '\\' && i + 1 < line.size()) {
+                word.push_back(line[++i]);
+            } else if (c == '"') {
+                inQuotes = false;
+            } else {
+                word.push_back(c);
+            }
+        } else if (c == '"') {
+            inQuotes = hasWord = true;
+        } else if (c == '#' && !hasWord) {
+            break;  // a comment to the end of the line
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (hasWord) words.push_back(word);
+            word.clear();
+            hasWord = false;
+        } else {
+            word.push_back(c);
+            hasWord = true;
+        }
+    }
+    if (hasWord) words.push_back(word);
+    return words;
+}
+
+void ScriptRunner::AddCommand(const std::string& name, Handler handler) { commands_[name] = std::move(handler); }
+
+void ScriptRunner::Fail(const std::string& message) {
+    if (failed_) return;
+    failed_ = finished_ = true;
+    error_ = name_ + ":" + std::to_string(currentLine_) + ": " + message;
+}
+
+void ScriptRunner::Print(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+GameObject* ScriptRunner::Object(const std::string& path) {
+    GameObject* o = world_.Find(path);
+    if (!o) Fail("no object at path '" + path + "'");
+    return o;
+}
+
+void ScriptRunner::WaitFrames(int frames) { waitFrames_ = std::max(frames, 0); }
+
+void ScriptRunner::WaitGameSeconds(double seconds) {
+    waitUntilTime_ = world_.GetTime().TimeSinceStart() + seconds;
+    stalledFrames_ = 0;
+}
+
+void ScriptRunner::WaitUntil(std::function<bool()> condition, double timeoutSeconds, std::string what) {
+    if (condition()) return;
+    waitCondition_ = std::move(condition);
+    waitTimeout_ = timeoutSeconds;
+    waitElapsed_ = 0.0;
+    waitWhat_ = std::move(what);
+}
+
+bool ScriptRunner::BeforeFrame() {
+    while (!finished_) {
+        if (waitFrames_ > 0 || waitUntilTime_ >= 0.0 || waitCondition_) return true;
+        if (next_ >= lines_.size()) {
+            finished_ = true;
+            break;
+        }
+        const Line& line = lines_[next_++];
+        currentLine_ = line.number;
+        Execute(Split(line.text));
+    }
+    return false;
+}
+
+void ScriptRunner::AfterFrame() {
+    if (waitFrames_ > 0) --waitFrames_;
+    if (waitUntilTime_ >= 0.0) {
+        double before = waitUntilTime_;
+        if (world_.GetTime().TimeSinceStart() + 1e-6 >= waitUntilTime_) waitUntilTime_ = -1.0;
+        if (world_.GetTime().DeltaTime() == 0.0f && ++stalledFrames_ > kStalledFrameLimit) {
+            waitUntilTime_ = -1.0;
+            Fail("wait: game time stands still (time scale " + std::to_string(world_.GetTime().TimeScale()) +
+                 "), the wait until " + std::to_string(before) + " s would never end");
+        }
+    }
+    if (waitCondition_) {
+        waitElapsed_ += world_.GetTime().UnscaledDeltaTime();
+        if (waitCondition_()) {
+            waitCondition_ = nullptr;
+        } else if (waitElapsed_ > waitTimeout_) {
+            waitCondition_ = nullptr;
+            Fail("wait-until " + waitWhat_ + ": still not true after " + std::to_string(waitTimeout_) + " s");
+        }
+    }
+}
+
+std::optional<Arg> ScriptRunner::ParseArg(const std::string& word) {
+    if (word == "true") return Arg(true);
+    if (word == "false") return Arg(false);
+    if (!word.empty() && word[0] == '@') {
+        GameObject* o = Object(word.substr(1));
+        if (!o) return std::nullopt;
+        return Arg(o);
+    }
+    char* end = nullptr;
+    long i = std::strtol(word.c_str(), &end, 10);
+    if (!word.empty() && *end == '\0') return Arg(static_cast<int>(i));
+    double d = std::strtod(word.c_str(), &end);
+    if (!word.empty() && *end == '\0') return Arg(static_cast<float>(d));
+    return Arg(word);
+}
+
+std::optional<nlohmann::json> ScriptRunner::Read(const std::vector<std::string>& w, size_t& used) {
+    auto need = [&](size_t n, const char* form) {
+        if (w.size() < n) {
+            Fail(std::string("expected: ") + form);
+            return false;
+        }
+        used = n;
+        return true;
+    };
+    if (w.empty()) {
+        Fail("expected what to read: active, active-self, exists, field, pref, scene, timescale, log, analytics");
+        return std::nullopt;
+    }
+    const std::string& what = w[0];
+    if (what == "active" || what == "active-self") {
+        if (!need(2, "active PATH")) return std::nullopt;
+        GameObject* o = Object(w[1]);
+        if (!o) return std::nullopt;
+        return nlohmann::json(what == "active" ? o->ActiveInHierarchy() : o->ActiveSelf());
+    }
+    if (what == "exists") {
+        if (!need(2, "exists PATH")) return std::nullopt;
+        return nlohmann::json(world_.Find(w[1]) != nullptr);
+    }
+    if (what == "field") {
+        if (!need(3, "field PATH Component.field")) return std::nullopt;
+        GameObject* o = Object(w[1]);
+        if (!o) return std::nullopt;
+        size_t dot = w[2].find('.');
+        if (dot == std::string::npos) {
+            Fail("expected Component.field, got '" + w[2] + "'");
+            return std::nullopt;
+        }
+        std::string typeName = w[2].substr(0, dot), field = w[2].substr(dot + 1);
+        if (typeName == "Transform") {
+            const Transform& t = o->GetTransform();
+            if (field == "position") return FieldCodec<Vec3>::Write(t.Position());
+            if (field == "localPosition") return FieldCodec<Vec3>::Write(t.LocalPosition());
+            if (field == "eulerAngles") return FieldCodec<Vec3>::Write(t.EulerAngles());
+            if (field == "localScale") return FieldCodec<Vec3>::Write(t.LocalScale());
+            Fail("Transform has position, localPosition, eulerAngles and localScale, not '" + field + "'");
+            return std::nullopt;
+        }
+        if (typeName == "GameObject") {
+            if (field == "name") return nlohmann::json(o->Name());
+            if (field == "tag") return nlohmann::json(o->Tag());
+            if (field == "layer") return nlohmann::json(o->Layer());
+            Fail("GameObject has name, tag and layer, not '" + field + "'");
+            return std::nullopt;
+        }
+        Component* c = o->GetComponent(typeName);
+        if (!c) {
+            Fail("object '" + w[1] + "' has no " + typeName + " component");
+            return std::nullopt;
+        }
+        if (field == "enabled") return nlohmann::json(c->Enabled());
+        const FieldInfo* f = c->Type().FindField(field);
+        if (!f) {
+            Fail(typeName + " has no field '" + field + "'");
+            return std::nullopt;
+        }
+        return f->write(*c);
+    }
+    if (what == "pref") {
+        if (!need(2, "pref KEY")) return std::nullopt;
+        if (!PlayerPrefs::HasKey(w[1])) return nlohmann::json(nullptr);
+        std::string text = PlayerPrefs::GetString(w[1], "\x01");
+        if (text != "\x01") return nlohmann::json(text);
+        return nlohmann::json(PlayerPrefs::GetInt(w[1], 0));
+    }
+    if (what == "scene") {
+        used = 1;
+        return nlohmann::json(world_.Scenes().ActiveSceneIndex());
+    }
+    if (what == "timescale") {
+        used = 1;
+        return nlohmann::json(world_.GetTime().TimeScale());
+    }
+    if (what == "log" || what == "analytics") {
+        if (!need(2, "log TEXT")) return std::nullopt;
+        if (what == "log") return nlohmann::json(logText_.find(w[1]) != std::string::npos);
+        for (auto& e : Analytics::RecentEvents()) {
+            if (e.find(w[1]) != std::string::npos) return nlohmann::json(true);
+        }
+        return nlohmann::json(false);
+    }
+    Fail("cannot read '" + what + "' (active, active-self, exists, field, pref, scene, timescale, log, analytics)");
+    return std::nullopt;
+}
+
+void ScriptRunner::Execute(const std::vector<std::string>& words) {
+    if (words.empty()) return;
+    auto it = commands_.find(words[0]);
+    if (it == commands_.end()) {
+        std::vector<std::string> names;
+        for (auto& [name, h] : commands_) names.push_back(name);
+        std::string hint = NearestName(words[0], names);
+        Fail("unknown command '" + words[0] + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
+        return;
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    it->second(*this, args);
+}
+
+void ScriptRunner::RegisterBuiltins() {
+    auto number = [](ScriptRunner& s, const std::string& word, double& out) {
+        char* end = nullptr;
+        out = std::strtod(word.c_str(), &end);
+        if (word.empty() || *end != '\0') {
+            s.Fail("expected a number, got '" + word + "'");
+            return false;
+        }
+        return true;
+    };
+    AddCommand("frames", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+        double n = 0;
+        if (a.size() != 1) return s.Fail("usage: frames N");
+        if (number(s, a[0], n)) s.WaitFrames(static_cast<int>(n));
+    });
+    AddCommand("wait", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+        double t = 0;
+        if (a.size() != 1) return s.Fail("usage: wait SECONDS (game time)");
+        if (number(s, a[0], t)) s.WaitGameSeconds(t);
+    });
+    AddCommand("wait-real", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+        double t = 0;
+        if (a.size() != 1) return s.Fail("usage: wait-real SECONDS");
+        if (!number(s, a[0], t)) return;
+        auto elapsed = std::make_shared<double>(0.0);
+        World* world = &s.GetWorld();
+        s.WaitUntil(
+            [elapsed, world, t] {
+                *elapsed += world->GetTime().UnscaledDeltaTime();
+                return *elapsed + 1e-6 >= t;
+            },
+            t + 1.0, "wait-real");
+    });
+    AddCommand("wait-until", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+        // wait-until SUBJECT... VALUE [within SECONDS]
+        std::vector<std::string> w = a;
+        double timeout = kDefaultTimeout;
+        if (w.size() >= 2 && w[w.size() - 2] == "within") {
+            if (!number(s, w.back(), timeout)) return;
+            w.resize(w.size() - 2);
+        }
+        if (w.size() < 2) return s.Fail("usage: wait-until SUBJECT VALUE [within SECONDS]");
+        nlohmann::json expected = ParseValue(w.back());
+        std::vector<std::string> subject(w.begin(), w.end() - 1);
+        std::string what;
+        for (auto& x : w) what += (what.empty() ? "" : " ") + x;
+        ScriptRunner* self = &s;
+        s.WaitUntil(
+            [self, subject, expected] {
+                size_t used = 0;
+                // A missing object is "not yet": read quietly.
+                if ((subject[0] == "active" || subject[0] == "field") && subject.size() > 1 &&
+                    !self->GetWorld().Find(subject[1]))
+                    return false;
+                auto value = self->Read(subject, used);
+                return value && SameValue(*value, expected);
+            },
+            timeout, what);
+    });
+    AddCommand("call", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        if (a.size() < 2 || a.size() > 3) return s.Fail("usage: call PATH [Component.]OPERATION [ARG]");
+        GameObject* o = s.Object(a[0]);
+        if (!o) return;
+        Arg arg;
+        if (a.size() == 3) {
+            auto parsed = s.ParseArg(a[2]);
+            if (!parsed) return;
+            arg = *parsed;
+        }
+        size_t dot = a[1].find('.');
+        if (dot == std::string::npos) {
+            if (o->SendMessage(a[1], arg) == 0) s.Fail("nothing on '" + a[0] + "' has an operation '" + a[1] + "'");
+            return;
+        }
+        std::string typeName = a[1].substr(0, dot), op = a[1].substr(dot + 1);
+        if (typeName == "GameObject") {
+            const OperationInfo* info = TypeRegistry::Global().ObjectType().FindOperation(op);
+            if (!info) return s.Fail("GameObject has no operation '" + op + "'");
+            info->call(o, arg);
+            return;
+        }
+        Component* c = o->GetComponent(typeName);
+        if (!c) return s.Fail("object '" + a[0] + "' has no " + typeName + " component");
+        if (!c->CallOperation(op, arg)) s.Fail(typeName + " has no operation '" + op + "' taking " + ArgKindName(arg.Kind()));
+    });
+    AddCommand("broadcast", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        if (a.size() < 2 || a.size() > 3) return s.Fail("usage: broadcast PATH OPERATION [ARG]");
+        GameObject* o = s.Object(a[0]);
+        if (!o) return;
+        Arg arg;
+        if (a.size() == 3) {
+            auto parsed = s.ParseArg(a[2]);
+            if (!parsed) return;
+            arg = *parsed;
+        }
+        o->BroadcastMessage(a[1], arg);
+    });
+    AddCommand("set", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        if (a.size() != 3) return s.Fail("usage: set PATH Component.field VALUE");
+        GameObject* o = s.Object(a[0]);
+        if (!o) return;
+        size_t dot = a[1].find('.');
+        if (dot == std::string::npos) return s.Fail("expected Component.field, got '" + a[1] + "'");
+        std::string typeName = a[1].substr(0, dot), field = a[1].substr(dot + 1);
+        nlohmann::json value = ParseValue(a[2]);
+        if (typeName == "Transform" && (field == "position" || field == "localPosition")) {
+            std::string error;
+            ScriptFieldReader reader(s.GetWorld(), error);
+            Vec3 p{0.0f};
+            FieldCodec<Vec3>::Read(p, value, reader);
+            if (!error.empty()) return s.Fail(error);
+            if (field == "position") {
+                o->GetTransform().SetPosition(p);
+            } else {
+                o->GetTransform().SetLocalPosition(p);
+            }
+            return;
+        }
+        Component* c = o->GetComponent(typeName);
+        if (!c) return s.Fail("object '" + a[0] + "' has no " + typeName + " component");
+        if (field == "enabled") {
+            if (!value.is_boolean()) return s.Fail("enabled is true or false");
+            c->SetEnabled(value.get<bool>());
+            return;
+        }
+        const FieldInfo* f = c->Type().FindField(field);
+        if (!f) return s.Fail(typeName + " has no field '" + field + "'");
+        std::string error;
+        ScriptFieldReader reader(s.GetWorld(), error);
+        f->read(*c, value, reader);
+        if (!error.empty()) s.Fail("set " + a[1] + ": " + error);
+    });
+    AddCommand("activate", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        if (a.size() != 2 || (a[1] != "true" && a[1] != "false")) return s.Fail("usage: activate PATH true|false");
+        if (GameObject* o = s.Object(a[0])) o->SetActive(a[1] == "true");
+    });
+    AddCommand("print", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        size_t used = 0;
+        auto value = s.Read(a, used);
+        if (!value) return;
+        std::string subject;
+        for (size_t i = 0; i < used; ++i) subject += (i ? " " : "") + a[i];
+        s.Print(subject + " = " + Show(*value));
+    });
+    AddCommand("expect", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        size_t used = 0;
+        auto value = s.Read(a, used);
+        if (!value) return;
+        if (used == a.size() && (a[0] == "log" || a[0] == "analytics" || a[0] == "exists")) {
+            if (*value != true) s.Fail("expect " + a[0] + " " + a[1] + ": not found");
+            return;
+        }
+        if (used + 1 != a.size()) return s.Fail("usage: expect SUBJECT VALUE");
+        nlohmann::json expected = ParseValue(a[used]);
+        if (!SameValue(*value, expected)) {
+            std::string subject;
+            for (size_t i = 0; i < used; ++i) subject += (i ? " " : "") + a[i];
+            s.Fail("expect " + subject + ": expected " + Show(expected) + ", got " + Show(*value));
+        }
+    });
+    AddCommand("timescale", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+        double t = 0;
+        if (a.size() != 1) return s.Fail("usage: timescale X");
+        if (number(s, a[0], t)) s.GetWorld().GetTime().SetTimeScale(static_cast<float>(t));
+    });
+    AddCommand("load-scene", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+        double n = 0;
+        if (a.size() != 1) return s.Fail("usage: load-scene N");
+        if (!number(s, a[0], n)) return;
+        if (!s.GetWorld().Scenes().HasScene(static_cast<int>(n))) return s.Fail("there is no scene " + a[0]);
+        s.GetWorld().Scenes().LoadScene(static_cast<int>(n));
+        s.WaitFrames(1);
+    });
+    AddCommand("echo", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        std::string text;
+        for (auto& x : a) text += (text.empty() ? "" : " ") + x;
+        s.Print(text);
+    });
+    AddCommand("quit", [](ScriptRunner& s, const std::vector<std::string>&) {
+        s.finished_ = true;
+        s.GetWorld().Quit();
+    });
+}
+
+}  // namespace tiptoe
