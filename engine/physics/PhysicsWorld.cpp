@@ -1,0 +1,933 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace tiptoe {
+
+namespace {
+
+// What a Bullet object stands for: the user index tells the kind, user index 2 how it moves.
+constexpr int kKindCollider = 1;
+constexpr int kKindBody = 2;
+enum Motion : int { kStatic = 0, kKinematic = 1, kDynamic = 2 };
+
+// Contact points closer than this count as touching (Bullet keeps points a little apart too).
+constexpr float kContactOffset = 0.01f;
+// Rays and sweeps longer than this are cut (an infinite ray would make Bullet's maths overflow).
+constexpr float kMaxQueryDistance = 1e5f;
+
+btScalar MinFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::min(a->getFriction(), b->getFriction());
+}
+btScalar MinRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::min(a->getRestitution(), b->getRestitution());
+}
+
+int GroupOf(int layer) { return static_cast<int>(1u << static_cast<unsigned>(layer & 31)); }
+int LayerOfGroup(int group) { return group ? __builtin_ctz(static_cast<unsigned>(group)) : 0; }
+
+// The layer test applied to a proxy's group, which holds 1 << layer.
+bool GroupInMask(int group, int32_t mask) {
+    return static_cast<int32_t>(static_cast<uint32_t>(mask) & static_cast<uint32_t>(group)) > 0;
+}
+
+bool QueryAccepts(const btBroadphaseProxy* proxy, int32_t mask, bool triggers) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!GroupInMask(proxy->m_collisionFilterGroup, mask)) return false;
+    if (!triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return o->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE;
+}
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+// Bullet's damping keeps (1 - d)^t of the velocity after t seconds; drag keeps 1 / (1 + drag * step)
+// per step, the way level designers tune it.
+float DampingFor(float drag, float step) {
+    if (drag <= 0.0f || step <= 0.0f) return 0.0f;
+    float kept = std::pow(1.0f / (1.0f + drag * step), 1.0f / step);
+    return std::clamp(1.0f - kept, 0.0f, 1.0f);
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    int32_t mask = kAllLayers;
+    bool triggers = false;
+    btVector3 normal{0, 0, 0};
+    int child = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return r.m_hitFraction;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    int32_t mask = kAllLayers;
+    bool triggers = false;
+    const btCollisionObject* object = nullptr;
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+    int child = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        m_closestHitFraction = r.m_hitFraction;
+        object = r.m_hitCollisionObject;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+bool LayerInMask(int layer, int32_t mask) {
+    if (layer < 0 || layer > 31) return false;
+    return GroupInMask(GroupOf(layer), mask);
+}
+
+// ---------------------------------------------------------------- Bullet objects
+
+class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const PhysicsWorld& physics) : physics_(physics) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        return physics_.Accepts(a, b);
+    }
+
+private:
+    const PhysicsWorld& physics_;
+};
+
+struct PhysicsWorld::Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+PhysicsWorld::Side PhysicsWorld::SideOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kKindBody) {
+        auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+        return {&rb->Object(), o->getUserIndex2(), false};
+    }
+    auto* c = static_cast<Collider*>(o->getUserPointer());
+    return {c->body_ ? &c->body_->Object() : &c->Object(), o->getUserIndex2(), c->appliedTrigger_};
+}
+
+Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int index) {
+    if (o->getUserIndex() != kKindBody) return static_cast<Collider*>(o->getUserPointer());
+    auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+    if (rb->solids_.empty()) return nullptr;
+    if (rb->compound_ && index >= 0 && index < static_cast<int>(rb->solids_.size())) return rb->solids_[index];
+    return rb->solids_[0];
+}
+
+Vec3 PhysicsWorld::StepVelocityOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer())->stepVelocity_;
+    auto* c = static_cast<Collider*>(o->getUserPointer());
+    return c->body_ ? c->body_->stepVelocity_ : Vec3(0.0f);
+}
+
+btCollisionObject* PhysicsWorld::BulletObjectOf(const Collider& c) {
+    if (c.merged_) return c.body_ && c.body_->body_ ? c.body_->body_.get() : nullptr;
+    return c.object_.get();
+}
+
+bool PhysicsWorld::Accepts(const btBroadphaseProxy* pa, const btBroadphaseProxy* pb) const {
+    const auto* a = static_cast<const btCollisionObject*>(pa->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pb->m_clientObject);
+    if (a->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE ||
+        b->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE) {
+        return false;
+    }
+    Side sa = SideOf(a);
+    Side sb = SideOf(b);
+    if (sa.owner == sb.owner) return false;
+    if (sa.motion == kStatic && sb.motion == kStatic) return false;
+    if (!sa.trigger && !sb.trigger && sa.motion != kDynamic && sb.motion != kDynamic) return false;
+    if (!LayersCollide(LayerOfGroup(pa->m_collisionFilterGroup), LayerOfGroup(pb->m_collisionFilterGroup))) {
+        return false;
+    }
+    return ignored_.empty() || !IgnoredObjects(a, b);
+}
+
+bool PhysicsWorld::IgnoredObjects(const btCollisionObject* a, const btCollisionObject* b) const {
+    auto each = [](const btCollisionObject* o, auto&& f) {
+        if (o->getUserIndex() == kKindBody) {
+            for (Collider* c : static_cast<Rigidbody*>(o->getUserPointer())->solids_) f(c);
+        } else {
+            f(static_cast<Collider*>(o->getUserPointer()));
+        }
+    };
+    bool ignored = false;
+    each(a, [&](Collider* ca) { each(b, [&](Collider* cb) { ignored = ignored || IgnoredPair(ca->id_, cb->id_); }); });
+    return ignored;
+}
+
+bool PhysicsWorld::IgnoredPair(uint32_t idA, uint32_t idB) const {
+    return std::binary_search(ignored_.begin(), ignored_.end(), PairKey(idA, idB));
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<Bullet>()) {
+    // Process-wide Bullet settings: every world combines materials the same way.
+    gCalculateCombinedFrictionCallback = &MinFriction;
+    gCalculateCombinedRestitutionCallback = &MinRestitution;
+    std::fill(std::begin(matrix_), std::end(matrix_), ~0u);
+    filter_ = std::make_unique<PairFilter>(*this);
+    bullet_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+    bullet_->world.setGravity(ToBt(gravity_));
+    // Static objects are moved by us (with updateSingleAabb), so Bullet need not refresh every box.
+    bullet_->world.setForceUpdateAllAabbs(false);
+    step_ = world.GetTime().FixedDeltaTime();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components normally leave before the world goes; detach any that did not, so none points here.
+    while (!bodies_.empty()) RemoveBody(*bodies_.back());
+    while (!colliders_.empty()) RemoveCollider(*colliders_.back());
+}
+
+// ---------------------------------------------------------------- joining and leaving
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.physics_) return;
+    c.physics_ = this;
+    if (c.id_ == 0) c.id_ = ++nextId_;
+    c.generation_ = ++nextGeneration_;
+    c.slot_ = static_cast<int>(colliders_.size());
+    colliders_.push_back(&c);
+    RefreshCollider(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (c.physics_ != this) return;
+    ForgetCollider(c);
+    Rigidbody* rb = c.body_;
+    bool merged = c.merged_;
+    c.physics_ = nullptr;
+    if (merged) {
+        RebuildBody(*rb);  // leaves c out, and frees its shape
+    } else {
+        ReleaseStandalone(c);
+        if (rb) std::erase(rb->followers_, &c);
+    }
+    c.body_ = nullptr;
+    c.merged_ = false;
+    c.shape_.reset();
+    c.shapeData_.reset();
+    Collider* last = colliders_.back();
+    colliders_[c.slot_] = last;
+    last->slot_ = c.slot_;
+    colliders_.pop_back();
+    c.slot_ = -1;
+}
+
+void PhysicsWorld::AddBody(Rigidbody& rb) {
+    if (rb.physics_) return;
+    for (Rigidbody* other : rb.Object().GetComponents<Rigidbody>()) {
+        if (other != &rb && other->physics_) {
+            Log::Error("object '" + ObjectPath(&rb.Object()) + "' has two Rigidbody components; the second one is ignored");
+            return;
+        }
+    }
+    rb.physics_ = this;
+    rb.slot_ = static_cast<int>(bodies_.size());
+    bodies_.push_back(&rb);
+    RebuildBody(rb);
+    ReattachSubtree(rb.Object());
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+    if (rb.physics_ != this) return;
+    std::vector<Collider*> affected = rb.solids_;
+    affected.insert(affected.end(), rb.followers_.begin(), rb.followers_.end());
+    ReleaseBody(rb);
+    for (Collider* c : affected) {
+        c->body_ = nullptr;
+        c->merged_ = false;
+    }
+    rb.followers_.clear();
+    rb.physics_ = nullptr;
+    Rigidbody* last = bodies_.back();
+    bodies_[rb.slot_] = last;
+    last->slot_ = rb.slot_;
+    bodies_.pop_back();
+    rb.slot_ = -1;
+    for (Collider* c : affected) {
+        if (c->physics_ == this) RefreshCollider(*c);
+    }
+}
+
+void PhysicsWorld::ReattachSubtree(GameObject& root) {
+    for (Collider* c : root.GetComponentsInChildren<Collider>()) {
+        if (c->physics_ != this || c->merged_) continue;
+        if (FindBodyFor(*c) != c->body_) RefreshCollider(*c);
+    }
+}
+
+Rigidbody* PhysicsWorld::FindBodyFor(const Collider& c) const {
+    for (GameObject* o = &c.Object(); o; o = o->Parent()) {
+        for (Rigidbody* rb : o->GetComponents<Rigidbody>()) {
+            if (rb->physics_ == this) return rb;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::RefreshCollider(Collider& c) {
+    if (c.physics_ != this) return;
+    Rigidbody* want = FindBodyFor(c);
+    const bool merge = want && &want->Object() == &c.Object() && !c.isTrigger;
+    if (c.merged_) {
+        Rigidbody* old = c.body_;
+        if (merge && old == want) {
+            RebuildBody(*want);
+            return;
+        }
+        // It became a trigger: the body is rebuilt without it first, which frees its old shape.
+        c.merged_ = false;
+        c.body_ = nullptr;
+        RebuildBody(*old);
+    } else {
+        ReleaseStandalone(c);
+        if (c.body_) std::erase(c.body_->followers_, &c);
+        c.body_ = nullptr;
+    }
+    if (merge) {
+        RebuildBody(*want);
+    } else {
+        c.body_ = want;
+        BuildStandalone(c);
+        if (want) want->followers_.push_back(&c);
+    }
+}
+
+void PhysicsWorld::ForgetCollider(Collider& c) {
+    std::erase_if(previous_, [&c](const Contact& p) { return p.a == &c || p.b == &c; });
+    std::erase_if(ignored_, [&c](uint64_t key) {
+        return static_cast<uint32_t>(key >> 32) == c.id_ || static_cast<uint32_t>(key) == c.id_;
+    });
+}
+
+void PhysicsWorld::BuildStandalone(Collider& c) {
+    const Transform& t = c.GetTransform();
+    c.appliedScale_ = t.LossyScale();
+    c.appliedKey_ = c.Key();
+    c.appliedTrigger_ = c.isTrigger;
+    c.appliedFriction_ = c.friction;
+    c.appliedRestitution_ = c.restitution;
+    c.appliedLayer_ = c.Object().Layer();
+    c.syncedVersion_ = t.Version();
+    c.shape_ = c.CreateShape(c.appliedScale_, false, c.shapeData_);
+    if (!c.shape_) return;
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(c.shape_.get());
+    object->setUserPointer(&c);
+    object->setUserIndex(kKindCollider);
+    object->setUserIndex2(c.body_ ? kKinematic : kStatic);
+    int flags = c.body_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object->setCollisionFlags(flags);
+    object->setFriction(c.friction);
+    object->setRestitution(c.restitution);
+    c.object_ = std::move(object);
+    PlaceStandalone(c);
+    bullet_->world.addCollisionObject(c.object_.get(), GroupOf(c.appliedLayer_), -1);
+    // Static objects sleep so Bullet skips them; moving ones stay awake so they meet static triggers.
+    if (c.body_) {
+        c.object_->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        c.object_->setActivationState(ISLAND_SLEEPING);
+    }
+}
+
+void PhysicsWorld::ReleaseStandalone(Collider& c) {
+    if (c.object_) {
+        bullet_->world.removeCollisionObject(c.object_.get());
+        c.object_.reset();
+    }
+    c.shape_.reset();
+    c.shapeData_.reset();
+}
+
+void PhysicsWorld::PlaceStandalone(Collider& c) {
+    if (!c.object_) return;
+    const Transform& t = c.GetTransform();
+    btTransform pose = ToBt(t.Position(), t.Rotation());
+    pose.setOrigin(pose * ToBt(c.center * c.appliedScale_));
+    c.object_->setWorldTransform(pose);
+    c.syncedVersion_ = t.Version();
+    if (c.object_->getBroadphaseHandle()) bullet_->world.updateSingleAabb(c.object_.get());
+}
+
+void PhysicsWorld::ReleaseBody(Rigidbody& rb) {
+    if (rb.body_) {
+        bullet_->world.removeRigidBody(rb.body_.get());
+        rb.velocity_ = FromBt(rb.body_->getLinearVelocity());
+        rb.angularVelocity_ = FromBt(rb.body_->getAngularVelocity());
+        rb.body_.reset();
+    }
+    rb.compound_.reset();
+    for (Collider* c : rb.solids_) {
+        c->shape_.reset();
+        c->shapeData_.reset();
+        c->compoundIndex_ = -1;
+    }
+    rb.solids_.clear();
+}
+
+void PhysicsWorld::RebuildBody(Rigidbody& rb) {
+    // A body that was kinematic starts from rest (Bullet's velocity for it only described its moves).
+    const bool keepMotion = rb.body_ && !rb.applied_.isKinematic;
+    Vec3 velocity = keepMotion ? FromBt(rb.body_->getLinearVelocity()) : rb.body_ ? Vec3(0.0f) : rb.velocity_;
+    Vec3 angular = keepMotion ? FromBt(rb.body_->getAngularVelocity()) : rb.body_ ? Vec3(0.0f) : rb.angularVelocity_;
+    std::unique_ptr<btRigidBody> body = std::move(rb.body_);
+    if (body) bullet_->world.removeRigidBody(body.get());
+    for (Collider* c : rb.solids_) c->merged_ = false;
+    ReleaseBody(rb);
+    if (rb.physics_ != this) return;
+
+    const Transform& t = rb.GetTransform();
+    const Vec3 scale = t.LossyScale();
+    const bool kinematic = rb.isKinematic;
+    // Gather the solid colliders of this object that are in the world.
+    for (Collider* c : rb.Object().GetComponents<Collider>()) {
+        if (c->physics_ != this || c->isTrigger) continue;
+        if (!c->merged_) {
+            ReleaseStandalone(*c);
+            if (c->body_) std::erase(c->body_->followers_, c);
+        }
+        c->body_ = &rb;
+        c->merged_ = true;
+        c->appliedScale_ = scale;
+        c->appliedKey_ = c->Key();
+        c->appliedTrigger_ = false;
+        c->appliedFriction_ = c->friction;
+        c->appliedRestitution_ = c->restitution;
+        c->appliedLayer_ = rb.Object().Layer();
+        c->shape_ = c->CreateShape(scale, !kinematic, c->shapeData_);
+        if (c->shape_) rb.solids_.push_back(c);
+    }
+
+    btCollisionShape* shape = nullptr;
+    if (rb.solids_.empty()) {
+        if (!rb.empty_) rb.empty_ = std::make_unique<btEmptyShape>();
+        shape = rb.empty_.get();
+    } else if (rb.solids_.size() == 1 && rb.solids_[0]->center == Vec3(0.0f)) {
+        shape = rb.solids_[0]->shape_.get();
+    } else {
+        rb.compound_ = std::make_unique<btCompoundShape>(false, static_cast<int>(rb.solids_.size()));
+        for (size_t i = 0; i < rb.solids_.size(); ++i) {
+            Collider* c = rb.solids_[i];
+            c->compoundIndex_ = static_cast<int>(i);
+            rb.compound_->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c->center * scale)),
+                                        c->shape_.get());
+        }
+        shape = rb.compound_.get();
+    }
+
+    const float mass = kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+        if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) {
+            inertia = btVector3(mass, mass, mass) * 0.4f;
+        } else {
+            shape->calculateLocalInertia(mass, inertia);
+        }
+    }
+    if (!body) {
+        body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+    } else {
+        body->setCollisionShape(shape);
+        body->setMassProps(mass, inertia);
+        body->updateInertiaTensor();
+    }
+    btTransform pose = ToBt(t.Position(), t.Rotation());
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    body->setUserPointer(&rb);
+    body->setUserIndex(kKindBody);
+    body->setUserIndex2(kinematic ? kKinematic : kDynamic);
+    const Collider* material = rb.solids_.empty() ? nullptr : rb.solids_[0];
+    body->setFriction(material ? material->friction : 0.6f);
+    body->setRestitution(material ? material->restitution : 0.0f);
+    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic) {
+        body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body->setCollisionFlags(flags);
+        body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0);
+    }
+    rb.body_ = std::move(body);
+    rb.applied_ = rb.Current();
+    rb.appliedLayer_ = rb.Object().Layer();
+    rb.syncedVersion_ = t.Version();
+    rb.lastPosition_ = t.Position();
+    bullet_->world.addRigidBody(rb.body_.get(), GroupOf(rb.appliedLayer_), -1);
+    ApplyBodySettings(rb);
+    if (!kinematic) {
+        rb.body_->setLinearVelocity(ToBt(velocity));
+        rb.body_->setAngularVelocity(ToBt(angular));
+    }
+}
+
+void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
+    btRigidBody* body = rb.body_.get();
+    if (!body) return;
+    Rigidbody::Settings want = rb.Current();
+    if (want.isKinematic != rb.applied_.isKinematic || want.mass != rb.applied_.mass) {
+        RebuildBody(rb);  // comes back here with the new settings applied
+        return;
+    }
+    body->setDamping(DampingFor(want.drag, step_), DampingFor(want.angularDrag, step_));
+    body->setAngularFactor(want.freezeRotation ? 0.0f : 1.0f);
+    if (want.freezeRotation) body->setAngularVelocity(btVector3(0, 0, 0));
+    int flags = body->getFlags();
+    if (want.useGravity) {
+        body->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(ToBt(gravity_));
+    } else {
+        body->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(btVector3(0, 0, 0));
+    }
+    if (want != rb.applied_ && !want.isKinematic) body->activate(true);
+    rb.applied_ = want;
+}
+
+// ---------------------------------------------------------------- stepping
+
+void PhysicsWorld::FixedStep(World&, float step) {
+    step_ = step;
+    Sync(step, true);
+    bullet_->world.stepSimulation(step, 0);
+    WriteBack();
+    CollectContacts();
+    Deliver();
+}
+
+void PhysicsWorld::SyncTransforms() { Sync(step_, false); }
+
+void PhysicsWorld::Sync(float step, bool forStep) {
+    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i], step, forStep);
+    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& rb, float step, bool forStep) {
+    if (rb.Current() != rb.applied_) ApplyBodySettings(rb);
+    btRigidBody* body = rb.body_.get();
+    if (!body) return;
+    GameObject& object = rb.Object();
+    if (object.Layer() != rb.appliedLayer_) {
+        rb.appliedLayer_ = object.Layer();
+        body->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(rb.appliedLayer_);
+        bullet_->world.refreshBroadphaseProxy(body);
+    }
+    Transform& t = rb.GetTransform();
+    if (rb.hasMovePosition_) t.SetPosition(rb.movePosition_);
+    if (rb.hasMoveRotation_) t.SetRotation(rb.moveRotation_);
+    rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+    const bool moved = t.Version() != rb.syncedVersion_;
+    if (moved && !rb.solids_.empty() && t.LossyScale() != rb.solids_[0]->appliedScale_) {
+        RebuildBody(rb);
+        body = rb.body_.get();
+    } else if (moved) {
+        btTransform pose = ToBt(t.Position(), t.Rotation());
+        body->setWorldTransform(pose);
+        if (!rb.applied_.isKinematic) {
+            // A dynamic body whose Transform was set is teleported (Bullet works out a kinematic
+            // body's velocity from the move itself).
+            body->setInterpolationWorldTransform(pose);
+            body->activate(true);
+        }
+        rb.syncedVersion_ = t.Version();
+    }
+    if (!forStep) return;
+    if (rb.applied_.isKinematic) {
+        Vec3 position = t.Position();
+        rb.stepVelocity_ = step > 0.0f ? (position - rb.lastPosition_) / step : Vec3(0.0f);
+        rb.lastPosition_ = position;
+    } else if (body->isActive()) {
+        // The velocity the body reaches during this step, for impact speeds.
+        btVector3 v = body->getLinearVelocity() + (body->getTotalForce() * body->getInvMass() + body->getGravity()) * step;
+        rb.stepVelocity_ = FromBt(v);
+    } else {
+        rb.stepVelocity_ = Vec3(0.0f);
+    }
+}
+
+void PhysicsWorld::SyncCollider(Collider& c) {
+    if (c.Key() != c.appliedKey_ || c.isTrigger != c.appliedTrigger_) {
+        RefreshCollider(c);
+        return;
+    }
+    if (c.friction != c.appliedFriction_ || c.restitution != c.appliedRestitution_) {
+        c.appliedFriction_ = c.friction;
+        c.appliedRestitution_ = c.restitution;
+        if (btCollisionObject* o = BulletObjectOf(c)) {
+            o->setFriction(c.friction);
+            o->setRestitution(c.restitution);
+        }
+    }
+    if (c.merged_ || !c.object_) return;
+    const Transform& t = c.GetTransform();
+    if (t.Version() != c.syncedVersion_) {
+        if (t.LossyScale() != c.appliedScale_) {
+            RefreshCollider(c);
+            return;
+        }
+        PlaceStandalone(c);
+    }
+    if (c.Object().Layer() != c.appliedLayer_) {
+        c.appliedLayer_ = c.Object().Layer();
+        c.object_->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(c.appliedLayer_);
+        bullet_->world.refreshBroadphaseProxy(c.object_.get());
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    for (Rigidbody* rb : bodies_) {
+        btRigidBody* body = rb->body_.get();
+        if (!body || rb->applied_.isKinematic || !body->isActive()) continue;
+        const btTransform& pose = body->getWorldTransform();
+        Transform& t = rb->GetTransform();
+        t.SetPosition(FromBt(pose.getOrigin()));
+        if (!rb->applied_.freezeRotation) t.SetRotation(FromBt(pose.getRotation()));
+        rb->syncedVersion_ = t.Version();
+        for (Collider* f : rb->followers_) PlaceStandalone(*f);
+    }
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PhysicsWorld::CollectContacts() {
+    current_.clear();
+    btCollisionDispatcher& dispatcher = bullet_->dispatcher;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        auto add = [&](const btManifoldPoint& p) {
+            Collider* c0 = ColliderAt(o0, p.m_index0);
+            Collider* c1 = ColliderAt(o1, p.m_index1);
+            if (!c0 || !c1) return;
+            const bool flip = c0->id_ > c1->id_;
+            Contact ct;
+            ct.a = flip ? c1 : c0;
+            ct.b = flip ? c0 : c1;
+            ct.key = PairKey(c0->id_, c1->id_);
+            ct.trigger = c0->appliedTrigger_ || c1->appliedTrigger_;
+            ct.speed = glm::length(StepVelocityOf(o0) - StepVelocityOf(o1));
+            ct.point = FromBt(p.getPositionWorldOnB());
+            // Bullet's normal points from body 1 towards body 0; ours from b towards a.
+            ct.normal = FromBt(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+            current_.push_back(ct);
+        };
+        if (o0->getCollisionShape()->isCompound() || o1->getCollisionShape()->isCompound()) {
+            // Each point may belong to another pair of colliders; duplicates go below.
+            for (int k = 0; k < points; ++k) {
+                if (m->getContactPoint(k).getDistance() <= kContactOffset) add(m->getContactPoint(k));
+            }
+            continue;
+        }
+        // One collider on each side: the deepest point speaks for the pair.
+        int deepest = 0;
+        for (int k = 1; k < points; ++k) {
+            if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = k;
+        }
+        if (m->getContactPoint(deepest).getDistance() <= kContactOffset) add(m->getContactPoint(deepest));
+    }
+    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+    std::sort(current_.begin(), current_.end(), byKey);
+    current_.erase(std::unique(current_.begin(), current_.end(),
+                               [](const Contact& x, const Contact& y) { return x.key == y.key; }),
+                   current_.end());
+
+    // Differences from the last step become events: exits first, then enters and collisions.
+    events_.clear();
+    size_t i = 0, j = 0;
+    while (i < previous_.size() || j < current_.size()) {
+        if (j == current_.size() || (i < previous_.size() && previous_[i].key < current_[j].key)) {
+            const Contact& gone = previous_[i++];
+            if (gone.trigger) events_.push_back({EventKind::TriggerExit, gone, gone.a->generation_, gone.b->generation_});
+        } else if (i == previous_.size() || current_[j].key < previous_[i].key) {
+            const Contact& fresh = current_[j++];
+            events_.push_back({fresh.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, fresh,
+                               fresh.a->generation_, fresh.b->generation_});
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    std::stable_partition(events_.begin(), events_.end(),
+                          [](const Event& e) { return e.kind == EventKind::TriggerExit; });
+    std::swap(previous_, current_);
+}
+
+void PhysicsWorld::Deliver() {
+    if (events_.empty() || delivering_) return;
+    delivering_ = true;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const Event e = events_[i];
+        // A callback may switch colliders off (or load a scene): check both before each side.
+        auto live = [this, &e](bool sideA) {
+            Collider* c = sideA ? e.contact.a : e.contact.b;
+            uint32_t gen = sideA ? e.generationA : e.generationB;
+            return std::find(colliders_.begin(), colliders_.end(), c) != colliders_.end() && c->generation_ == gen;
+        };
+        for (int side = 0; side < 2; ++side) {
+            const bool sideA = side == 0;
+            if (!live(true) || !live(false)) break;
+            Collider* self = sideA ? e.contact.a : e.contact.b;
+            GameObject* own = &self->Object();
+            GameObject* bodyObject = self->body_ ? &self->body_->Object() : nullptr;
+            DeliverTo(*own, e, sideA);
+            if (bodyObject && bodyObject != own && live(true) && live(false)) DeliverTo(*bodyObject, e, sideA);
+        }
+    }
+    events_.clear();
+    delivering_ = false;
+}
+
+void PhysicsWorld::DeliverTo(GameObject& object, const Event& e, bool sideA) {
+    Collider* self = sideA ? e.contact.a : e.contact.b;
+    Collider* other = sideA ? e.contact.b : e.contact.a;
+    Collision collision;
+    if (e.kind == EventKind::CollisionEnter) {
+        collision.other = &other->Object();
+        collision.collider = self;
+        collision.otherCollider = other;
+        collision.otherRigidbody = other->body_;
+        collision.relativeSpeed = e.contact.speed;
+        collision.point = e.contact.point;
+        collision.normal = sideA ? e.contact.normal : -e.contact.normal;
+    }
+    Ref<GameObject> alive(&object);
+    Ref<Component> otherAlive(other);
+    for (size_t k = 0;; ++k) {
+        GameObject* o = alive.Get();
+        if (!o || !o->ActiveInHierarchy() || !otherAlive) return;
+        auto components = o->Components();
+        if (k >= components.size()) return;
+        Component* target = components[k].get();
+        switch (e.kind) {
+            case EventKind::TriggerEnter: target->OnTriggerEnter(*other); break;
+            case EventKind::TriggerExit: target->OnTriggerExit(*other); break;
+            case EventKind::CollisionEnter: target->OnCollisionEnter(collision); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           int32_t layerMask, QueryTriggers triggers) const {
+    float length = glm::length(direction);
+    if (length <= 0.0f || !(maxDistance > 0.0f)) return false;
+    maxDistance = std::min(maxDistance, kMaxQueryDistance);
+    Vec3 dir = direction / length;
+    btVector3 from = ToBt(origin);
+    btVector3 to = ToBt(origin + dir * maxDistance);
+    RayCallback cb;
+    cb.mask = layerMask;
+    cb.triggers = triggers == QueryTriggers::Collide;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    bullet_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    Collider* c = ColliderAt(cb.m_collisionObject, cb.child);
+    if (!c) return false;
+    hit.collider = c;
+    hit.object = &c->Object();
+    hit.rigidbody = c->body_;
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = glm::normalize(FromBt(cb.normal));
+    return true;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int32_t layerMask,
+                           QueryTriggers triggers) const {
+    RaycastHit hit;
+    return Raycast(origin, direction, maxDistance, hit, layerMask, triggers);
+}
+
+bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                              RaycastHit& hit, int32_t layerMask, QueryTriggers triggers) const {
+    float length = glm::length(direction);
+    if (length <= 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
+    maxDistance = std::min(maxDistance, kMaxQueryDistance);
+    Vec3 dir = direction / length;
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * maxDistance));
+    SweepCallback cb;
+    cb.mask = layerMask;
+    cb.triggers = triggers == QueryTriggers::Collide;
+    bullet_->world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.object) return false;
+    Collider* c = ColliderAt(cb.object, cb.child);
+    if (!c) return false;
+    hit.collider = c;
+    hit.object = &c->Object();
+    hit.rigidbody = c->body_;
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.point = FromBt(cb.point);
+    hit.normal = glm::normalize(FromBt(cb.normal));
+    return true;
+}
+
+size_t PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, int32_t layerMask,
+                                   QueryTriggers triggers) const {
+    out.clear();
+    if (!(radius > 0.0f)) return 0;
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        int32_t mask = kAllLayers;
+        bool triggers = false;
+        const btCollisionObject* self = nullptr;
+        std::vector<Collider*>* out = nullptr;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
+        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            bool first = w0->getCollisionObject() != self;
+            Collider* c = ColliderAt(first ? w0->getCollisionObject() : w1->getCollisionObject(), first ? index0 : index1);
+            if (c && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+            return 0;
+        }
+    };
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    Callback cb;
+    cb.mask = layerMask;
+    cb.triggers = triggers == QueryTriggers::Collide;
+    cb.self = &probe;
+    cb.out = &out;
+    bullet_->world.contactTest(&probe, cb);
+    return out.size();
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, int32_t layerMask,
+                                                   QueryTriggers triggers) const {
+    std::vector<Collider*> out;
+    OverlapSphere(center, radius, out, layerMask, triggers);
+    return out;
+}
+
+// ---------------------------------------------------------------- settings
+
+void PhysicsWorld::SetGravity(const Vec3& gravity) {
+    gravity_ = gravity;
+    bullet_->world.setGravity(ToBt(gravity));
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->body_ || rb->applied_.isKinematic || !rb->applied_.useGravity) continue;
+        rb->body_->setGravity(ToBt(gravity));
+        rb->body_->activate(true);
+    }
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    if (a.physics_ != this || b.physics_ != this) {
+        Log::Warning("IgnoreCollision: both colliders must be in the physics world ('" + ObjectPath(&a.Object()) +
+                     "', '" + ObjectPath(&b.Object()) + "')");
+        return;
+    }
+    uint64_t key = PairKey(a.id_, b.id_);
+    auto it = std::lower_bound(ignored_.begin(), ignored_.end(), key);
+    bool present = it != ignored_.end() && *it == key;
+    if (ignore == present) return;
+    btCollisionObject* oa = BulletObjectOf(a);
+    btCollisionObject* ob = BulletObjectOf(b);
+    if (ignore) {
+        ignored_.insert(it, key);
+        std::erase_if(previous_, [key](const Contact& c) { return c.key == key; });
+        if (oa && ob && oa->getBroadphaseHandle() && ob->getBroadphaseHandle()) {
+            bullet_->broadphase.getOverlappingPairCache()->removeOverlappingPair(
+                oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), &bullet_->dispatcher);
+        }
+    } else {
+        ignored_.erase(it);
+        if (oa) bullet_->world.refreshBroadphaseProxy(oa);
+    }
+}
+
+bool PhysicsWorld::IsCollisionIgnored(const Collider& a, const Collider& b) const {
+    return a.id_ && b.id_ && IgnoredPair(a.id_, b.id_);
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        Log::Warning("SetLayerCollision: layers " + std::to_string(layerA) + " and " + std::to_string(layerB) +
+                     " must be within 0..31");
+        return;
+    }
+    if (LayersCollide(layerA, layerB) == collide) return;
+    auto set = [collide](uint32_t& row, int bit) { row = collide ? (row | (1u << bit)) : (row & ~(1u << bit)); };
+    set(matrix_[layerA], layerB);
+    set(matrix_[layerB], layerA);
+    // Pairs are filtered when they form: re-form those of the two layers.
+    btCollisionObjectArray& objects = bullet_->world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
+        if (!proxy) continue;
+        int layer = LayerOfGroup(proxy->m_collisionFilterGroup);
+        if (layer == layerA || layer == layerB) bullet_->world.refreshBroadphaseProxy(objects[i]);
+    }
+}
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return false;
+    return (matrix_[layerA] >> layerB) & 1u;
+}
+
+// ---------------------------------------------------------------- module
+
+PhysicsWorld& InstallPhysics(World& world) {
+    if (PhysicsWorld* existing = world.Get<PhysicsWorld>()) return *existing;
+    PhysicsWorld& physics = world.AddSubsystem(std::make_unique<PhysicsWorld>(world));
+    for (Collider* c : world.FindObjectsOfType<Collider>()) {
+        if (c->IsActiveAndEnabled()) physics.AddCollider(*c);
+    }
+    for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) {
+        if (rb->IsActiveAndEnabled()) physics.AddBody(*rb);
+    }
+    return physics;
+}
+
+void RegisterPhysicsTypes(TypeRegistry& registry) {
+    registry.Register<Collider>("Collider");
+    registry.Register<BoxCollider>("BoxCollider");
+    registry.Register<SphereCollider>("SphereCollider");
+    registry.Register<CapsuleCollider>("CapsuleCollider");
+    registry.Register<MeshCollider>("MeshCollider");
+    registry.Register<Rigidbody>("Rigidbody");
+}
+
+}  // namespace tiptoe

@@ -1,0 +1,185 @@
+#pragma once
+// The physics subsystem: one Bullet world per World, stepped once per fixed step (0.02 s) after the
+// components' FixedUpdate. Each step:
+//   1. colliders and bodies whose fields, layer or Transform changed since the last step are updated in
+//      Bullet (Transform::Version tells which moved);
+//   2. Bullet steps once by exactly the fixed step (no substeps of its own);
+//   3. dynamic bodies that moved write their pose back to their Transforms;
+//   4. contacts found in the step are compared with the previous step's and handed out, after the
+//      step, to every component of the objects involved: OnTriggerEnter/OnTriggerExit for pairs with a
+//      trigger, OnCollisionEnter for new contacts between solid colliders. Components get them whether
+//      or not they are enabled, so a disabled component can switch itself on in response.
+// Pairs: two colliders without a rigidbody never meet; two solid colliders meet only when one of them
+// belongs to a dynamic (non-kinematic) body; colliders of the same rigidbody never meet each other.
+//
+// Layers: an object's layer (0..31) selects a row of the collision matrix (all layers collide by default).
+// Queries take a layer mask, read with the engine's one layer test (LayerInMask): layer 31 never matches.
+// Queries see the world as of the last step, plus colliders added since; SyncTransforms pushes moved
+// Transforms now.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+
+class btCollisionObject;
+class btBroadphaseProxy;
+
+namespace tiptoe {
+
+class Collider;
+class Rigidbody;
+class GameObject;
+class TypeRegistry;
+
+/// The layer test for masks: mask AND (1 << layer), read as a signed 32-bit number, must be above zero.
+/// So layer 31 is never in any mask, and a layer outside 0..30 never matches.
+bool LayerInMask(int layer, int32_t mask);
+/// A mask with every bit set (every layer but 31 passes the test).
+inline constexpr int32_t kAllLayers = -1;
+
+/// Whether a query reports trigger colliders.
+enum class QueryTriggers { Ignore, Collide };
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    GameObject* object = nullptr;
+    /// The rigidbody the collider belongs to, or nullptr for a static collider.
+    Rigidbody* rigidbody = nullptr;
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+class PhysicsWorld : public Subsystem {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// Gravity for bodies with useGravity, (0, -9.81, 0) by default.
+    Vec3 Gravity() const { return gravity_; }
+    void SetGravity(const Vec3& gravity);
+
+    /// The nearest hit of a ray from origin along direction within maxDistance; false when nothing is hit.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                 int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
+    /// True when the ray hits anything.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = 1e4f,
+                 int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
+    /// The nearest hit of a sphere swept from origin along direction (character movement, wide rays).
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                    int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
+    /// Colliders touching or inside the sphere, each once; `out` is cleared first. Returns the count.
+    size_t OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                         int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
+    std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int32_t layerMask = kAllLayers,
+                                         QueryTriggers triggers = QueryTriggers::Ignore) const;
+
+    /// Makes two colliders pass through each other (and report nothing) or meet again. Colliders merged
+    /// into one rigidbody share its Bullet object, so this applies to the whole body. Forgotten when
+    /// either collider leaves the world.
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+    bool IsCollisionIgnored(const Collider& a, const Collider& b) const;
+    /// Sets whether objects on two layers collide (both directions).
+    void SetLayerCollision(int layerA, int layerB, bool collide);
+    bool LayersCollide(int layerA, int layerB) const;
+
+    /// Pushes Transforms changed since the last step into the physics world now.
+    void SyncTransforms();
+
+    /// Counts for tests and the inspector.
+    size_t ColliderCount() const { return colliders_.size(); }
+    size_t BodyCount() const { return bodies_.size(); }
+    /// Pairs touching after the last step (trigger overlaps and contacts).
+    size_t ContactCount() const { return previous_.size(); }
+
+    void FixedStep(World& world, float step) override;
+
+    // ---- used by Collider and Rigidbody ----
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    /// Rebuilds a collider's Bullet side from its fields.
+    void RefreshCollider(Collider& collider);
+
+private:
+    struct Bullet;
+    class PairFilter;
+
+    // A touching pair, keyed by the two colliders' ids (lower first) so events come in a stable order.
+    struct Contact {
+        uint64_t key = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        bool trigger = false;
+        float speed = 0.0f;
+        Vec3 point{0.0f};
+        Vec3 normal{0.0f};  // from b towards a
+    };
+    enum class EventKind : uint8_t { TriggerExit, TriggerEnter, CollisionEnter };
+    struct Event {
+        EventKind kind = EventKind::TriggerEnter;
+        Contact contact;
+        uint32_t generationA = 0;
+        uint32_t generationB = 0;
+    };
+
+    // How a Bullet object takes part in pairs (read by the pair filter and the contact pass).
+    struct Side {
+        GameObject* owner = nullptr;  // the rigidbody's object, or the static collider's own
+        int motion = 0;
+        bool trigger = false;
+    };
+    static Side SideOf(const btCollisionObject* o);
+    static Collider* ColliderAt(const btCollisionObject* o, int index);
+    static Vec3 StepVelocityOf(const btCollisionObject* o);
+    static btCollisionObject* BulletObjectOf(const Collider& c);
+    bool Accepts(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const;
+    bool IgnoredObjects(const btCollisionObject* a, const btCollisionObject* b) const;
+
+    void Sync(float step, bool forStep);
+    void SyncCollider(Collider& c);
+    void SyncBody(Rigidbody& rb, float step, bool forStep);
+    void WriteBack();
+    void CollectContacts();
+    void Deliver();
+    void DeliverTo(GameObject& object, const Event& e, bool sideA);
+
+    void BuildStandalone(Collider& c);
+    void ReleaseStandalone(Collider& c);
+    void RebuildBody(Rigidbody& rb);
+    void ReleaseBody(Rigidbody& rb);
+    void ApplyBodySettings(Rigidbody& rb);
+    void PlaceStandalone(Collider& c);
+    Rigidbody* FindBodyFor(const Collider& c) const;
+    void ReattachSubtree(GameObject& root);
+    void ForgetCollider(Collider& c);
+    bool IgnoredPair(uint32_t idA, uint32_t idB) const;
+
+    World& world_;
+    std::unique_ptr<PairFilter> filter_;  // outlives the Bullet world that calls it
+    std::unique_ptr<Bullet> bullet_;
+    Vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Contact> current_;
+    std::vector<Contact> previous_;
+    std::vector<Event> events_;
+    std::vector<uint64_t> ignored_;  // sorted pairs of collider ids
+    uint32_t matrix_[32];
+    uint32_t nextId_ = 0;
+    uint32_t nextGeneration_ = 0;
+    float step_ = 0.02f;
+    bool delivering_ = false;
+};
+
+/// Adds the physics subsystem to a world (once) and joins the colliders and bodies already in it.
+PhysicsWorld& InstallPhysics(World& world);
+/// Registers Rigidbody and the collider types for scene files.
+void RegisterPhysicsTypes(TypeRegistry& registry);
+
+}  // namespace tiptoe

@@ -1,0 +1,122 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace tiptoe {
+
+void Rigidbody::Register(TypeBuilder<Rigidbody>& type) {
+    type.Field("mass", &Rigidbody::mass);
+    type.Field("drag", &Rigidbody::drag);
+    type.Field("angularDrag", &Rigidbody::angularDrag);
+    type.Field("isKinematic", &Rigidbody::isKinematic);
+    type.Field("useGravity", &Rigidbody::useGravity);
+    type.Field("freezeRotation", &Rigidbody::freezeRotation);
+    type.Operation("WakeUp", &Rigidbody::WakeUp);
+    type.Operation("Sleep", &Rigidbody::Sleep);
+}
+
+Rigidbody::Rigidbody() = default;
+
+Rigidbody::~Rigidbody() {
+    if (physics_) physics_->RemoveBody(*this);
+}
+
+void Rigidbody::OnEnable() {
+    if (PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>()) physics->AddBody(*this);
+}
+
+void Rigidbody::OnDisable() {
+    if (physics_) physics_->RemoveBody(*this);
+}
+
+Vec3 Rigidbody::Velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : velocity_; }
+
+void Rigidbody::SetVelocity(const Vec3& velocity) {
+    if (!body_) {
+        velocity_ = velocity;
+        return;
+    }
+    body_->setLinearVelocity(ToBt(velocity));
+    body_->activate(true);
+}
+
+Vec3 Rigidbody::AngularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_; }
+
+void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
+    if (!body_) {
+        angularVelocity_ = velocity;
+        return;
+    }
+    body_->setAngularVelocity(ToBt(velocity) * body_->getAngularFactor());
+    body_->activate(true);
+}
+
+void Rigidbody::AddForce(const Vec3& force, ForceMode mode) { ApplyForce(force, mode); }
+
+void Rigidbody::AddRelativeForce(const Vec3& force, ForceMode mode) {
+    ApplyForce(GetTransform().Rotation() * force, mode);
+}
+
+void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) { ApplyTorque(torque, mode); }
+
+void Rigidbody::AddRelativeTorque(const Vec3& torque, ForceMode mode) {
+    ApplyTorque(GetTransform().Rotation() * torque, mode);
+}
+
+void Rigidbody::ApplyForce(const Vec3& force, ForceMode mode) {
+    if (!body_ || applied_.isKinematic) return;
+    const btVector3 f = ToBt(force);
+    switch (mode) {
+        case ForceMode::Force: body_->applyCentralForce(f); break;
+        case ForceMode::Acceleration: body_->applyCentralForce(f / body_->getInvMass()); break;
+        case ForceMode::Impulse: body_->applyCentralImpulse(f); break;
+        case ForceMode::VelocityChange: body_->setLinearVelocity(body_->getLinearVelocity() + f); break;
+    }
+    body_->activate(true);
+}
+
+void Rigidbody::ApplyTorque(const Vec3& torque, ForceMode mode) {
+    if (!body_ || applied_.isKinematic) return;
+    const btVector3 t = ToBt(torque);
+    const btVector3 factor = body_->getAngularFactor();
+    const float step = GetWorld().GetTime().FixedDeltaTime();
+    switch (mode) {
+        case ForceMode::Force: body_->applyTorque(t); break;
+        case ForceMode::Impulse: body_->applyTorqueImpulse(t); break;
+        // Mass-free modes change the angular velocity directly: by t over one step, or by t now.
+        case ForceMode::Acceleration: body_->setAngularVelocity(body_->getAngularVelocity() + t * factor * step); break;
+        case ForceMode::VelocityChange: body_->setAngularVelocity(body_->getAngularVelocity() + t * factor); break;
+    }
+    body_->activate(true);
+}
+
+void Rigidbody::MovePosition(const Vec3& position) {
+    movePosition_ = position;
+    hasMovePosition_ = true;
+}
+
+void Rigidbody::MoveRotation(const Quat& rotation) {
+    moveRotation_ = rotation;
+    hasMoveRotation_ = true;
+}
+
+bool Rigidbody::IsSleeping() const { return body_ && !applied_.isKinematic && !body_->isActive(); }
+
+void Rigidbody::WakeUp() {
+    if (body_) body_->activate(true);
+}
+
+void Rigidbody::Sleep() {
+    if (!body_ || applied_.isKinematic) return;
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    body_->setActivationState(ISLAND_SLEEPING);
+}
+
+}  // namespace tiptoe

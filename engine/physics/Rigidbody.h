@@ -1,0 +1,111 @@
+#pragma once
+// A rigid body: gives the solid colliders of its object mass and motion. The physics world writes the
+// body's pose back to the Transform after each step; moving the Transform of a dynamic body teleports it,
+// and a kinematic body follows its Transform (or MovePosition) and pushes dynamic bodies on its way.
+// The centre of mass is the object's origin.
+//
+// Scene files: {"type": "Rigidbody", "fields": {"mass": 2, "drag": 0.1, "angularDrag": 0.05,
+//               "isKinematic": false, "useGravity": true, "freezeRotation": false}}
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
+
+class btRigidBody;
+class btCollisionShape;
+class btCompoundShape;
+
+namespace tiptoe {
+
+class PhysicsWorld;
+class Collider;
+
+/// How AddForce and AddTorque read their vector.
+enum class ForceMode {
+    Force,          ///< a force (N) over the next step; depends on mass
+    Acceleration,   ///< an acceleration (m/s²) over the next step; ignores mass
+    Impulse,        ///< an instant impulse (N·s); depends on mass
+    VelocityChange  ///< an instant change of velocity (m/s); ignores mass
+};
+
+class Rigidbody : public Component {
+public:
+    float mass = 1.0f;
+    /// Linear and angular drag: the fraction of velocity lost is about drag × step each step.
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    /// Kinematic bodies are moved by their Transform, not by forces or gravity.
+    bool isKinematic = false;
+    bool useGravity = true;
+    bool freezeRotation = false;
+
+    static void Register(TypeBuilder<Rigidbody>& type);
+    Rigidbody();
+    ~Rigidbody() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    /// Linear velocity in world space (m/s).
+    Vec3 Velocity() const;
+    void SetVelocity(const Vec3& velocity);
+    /// Angular velocity in world space (radians/s).
+    Vec3 AngularVelocity() const;
+    void SetAngularVelocity(const Vec3& velocity);
+
+    /// Pushes the body through its centre of mass (world space); wakes it.
+    void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    /// AddForce with the vector given in the body's local space.
+    void AddRelativeForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    /// Turns the body: torque in world space, or in the body's local space for AddRelativeTorque.
+    void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+    void AddRelativeTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+
+    /// Moves the body to a world position (and rotation) at the next step; a kinematic body sweeps there,
+    /// pushing dynamic bodies, a dynamic one is placed there.
+    void MovePosition(const Vec3& position);
+    void MoveRotation(const Quat& rotation);
+
+    bool IsSleeping() const;
+    void WakeUp();
+    void Sleep();
+
+    /// True while the body takes part in the physics world.
+    bool InWorld() const { return physics_ != nullptr; }
+
+private:
+    friend class PhysicsWorld;
+
+    struct Settings {
+        float mass = 0.0f, drag = 0.0f, angularDrag = 0.0f;
+        bool isKinematic = false, useGravity = false, freezeRotation = false;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings Current() const { return {mass, drag, angularDrag, isKinematic, useGravity, freezeRotation}; }
+    void ApplyForce(const Vec3& force, ForceMode mode);
+    void ApplyTorque(const Vec3& torque, ForceMode mode);
+
+    PhysicsWorld* physics_ = nullptr;
+    std::unique_ptr<btRigidBody> body_;
+    std::unique_ptr<btCompoundShape> compound_;  // when several colliders or an offset centre
+    std::unique_ptr<btCollisionShape> empty_;    // when it has no solid collider
+    std::vector<Collider*> solids_;              // colliders merged into the shape, by compound index
+    std::vector<Collider*> followers_;           // colliders with objects of their own that move with it
+    Settings applied_;
+    int appliedLayer_ = 0;
+    int slot_ = -1;
+    unsigned syncedVersion_ = 0;
+    Vec3 lastPosition_{0.0f};  // where the physics world last placed it (kinematic speed)
+    Vec3 stepVelocity_{0.0f};  // velocity expected over the step being taken (impact speeds)
+    // Values given before the body is in the world.
+    Vec3 velocity_{0.0f};
+    Vec3 angularVelocity_{0.0f};
+    bool hasMovePosition_ = false;
+    bool hasMoveRotation_ = false;
+    Vec3 movePosition_{0.0f};
+    Quat moveRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+}  // namespace tiptoe

@@ -1,0 +1,25 @@
+#include "engine/physics/SphereCollider.h"
+
+#include <algorithm>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/ShapeMesh.h"
+
+namespace tiptoe {
+
+void SphereCollider::Register(TypeBuilder<SphereCollider>& type) {
+    type.Base<Collider>();
+    type.Field("radius", &SphereCollider::radius);
+}
+
+std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const Vec3& scale, bool, std::shared_ptr<void>&) const {
+    Vec3 s = glm::abs(scale);
+    return std::make_unique<btSphereShape>(std::abs(radius) * std::max({s.x, s.y, s.z}));
+}
+
+void SphereCollider::LocalTriangles(std::vector<Vec3>& outVertices, std::vector<int>& outIndices) const {
+    AppendCapsuleMesh(center, std::abs(radius), 0.0f, 1, outVertices, outIndices);
+}
+
+}  // namespace tiptoe

@@ -1,0 +1,150 @@
+#include "engine/physics/Rigidbody.h"
+
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace tiptoe::test {
+namespace {
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityByTheirOwnRules) {
+    struct Case {
+        ForceMode mode;
+        float push;
+        float expected;  // velocity after one step, for a 2 kg body without gravity
+    };
+    const Case cases[] = {{ForceMode::Force, 100, 100 / 2.0f * 0.02f},
+                          {ForceMode::Acceleration, 100, 100 * 0.02f},
+                          {ForceMode::Impulse, 4, 4 / 2.0f},
+                          {ForceMode::VelocityChange, 4, 4}};
+    for (const Case& c : cases) {
+        World w;
+        InstallPhysics(w);
+        GameObject* o = w.CreateObject("Puck");
+        o->AddComponent<SphereCollider>();
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->mass = 2;
+        rb->useGravity = false;
+        w.Step(1, 0.02f);
+        rb->AddForce({c.push, 0, 0}, c.mode);
+        w.Step(1, 0.02f);
+        EXPECT_NEAR(rb->Velocity().x, c.expected, 1e-3f) << "mode " << static_cast<int>(c.mode);
+        EXPECT_NEAR(o->GetTransform().Position().x, c.expected * 0.02f, 1e-3f) << "mode " << static_cast<int>(c.mode);
+    }
+}
+
+TEST_F(PhysicsTest, TorqueTurnsInWorldOrLocalAxesUnlessRotationIsFrozen) {
+    auto body = [&](const char* name, Vec3 at) {
+        Rigidbody* rb = Body(Box(name, at, {1, 1, 1}));
+        rb->useGravity = false;
+        rb->angularDrag = 0;
+        rb->GetTransform().SetEulerAngles({0, 90, 0});
+        return rb;
+    };
+    Rigidbody* world_ = body("World", {0, 0, 0});
+    Rigidbody* local = body("Local", {5, 0, 0});
+    Rigidbody* frozen = body("Frozen", {10, 0, 0});
+    frozen->freezeRotation = true;
+    Steps(1);
+    world_->AddTorque({1, 0, 0}, ForceMode::VelocityChange);
+    local->AddRelativeTorque({1, 0, 0}, ForceMode::VelocityChange);
+    frozen->AddTorque({1, 0, 0}, ForceMode::VelocityChange);
+    Steps(1);
+    EXPECT_NEAR(world_->AngularVelocity().x, 1.0f, 1e-3f);
+    // Turned 90° about Y, the body's local X axis is the world's -Z.
+    EXPECT_NEAR(local->AngularVelocity().z, -1.0f, 1e-3f);
+    EXPECT_NEAR(local->AngularVelocity().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(frozen->AngularVelocity()), 0.0f, 1e-6f);
+    EXPECT_NEAR(frozen->GetTransform().EulerAngles().y, 90.0f, 0.01f);
+}
+
+TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransformUntilSwitchedToDynamic) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* lift = Body(Box("Lift", {0, 3, 0}, {1, 1, 1}), true);
+    lift->AddForce({0, 1000, 0}, ForceMode::Impulse);
+    Steps(20);
+    EXPECT_NEAR(lift->GetTransform().Position().y, 3.0f, 1e-5f) << "no gravity and no forces";
+
+    lift->MovePosition({2, 3, 0});
+    Steps(1);
+    EXPECT_NEAR(lift->GetTransform().Position().x, 2.0f, 1e-5f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({2, 10, 0}, {0, -1, 0}, 20.0f, hit));
+    EXPECT_EQ(hit.object->Name(), "Lift");
+
+    lift->isKinematic = false;
+    Steps(80);
+    EXPECT_NEAR(lift->GetTransform().Position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    Rigidbody* pusher = Body(Box("Pusher", {-2, 0.5f, 0}, {1, 1, 1}), true);
+    Rigidbody* crate = Body(Box("Crate", {0, 0.5f, 0}, {1, 1, 1}));
+    ContactLog* log = Listen(crate);
+    Steps(10);
+    for (int i = 0; i < 50; ++i) {
+        pusher->GetTransform().Translate({0.05f, 0, 0}, true);  // 2.5 m/s
+        Steps(1);
+    }
+    EXPECT_GT(crate->GetTransform().Position().x, 1.0f);
+    auto pushed = std::find_if(log->collisions.begin(), log->collisions.end(),
+                               [](const Collision& c) { return c.other->Name() == "Pusher"; });
+    ASSERT_NE(pushed, log->collisions.end());
+    EXPECT_NEAR(pushed->relativeSpeed, 2.5f, 0.3f);
+}
+
+TEST_F(PhysicsTest, GravityDragAndTeleportsApply) {
+    Rigidbody* moon = Body(Box("Moon", {0, 100, 0}, {1, 1, 1}));
+    Rigidbody* draggy = Body(Box("Draggy", {10, 100, 0}, {1, 1, 1}));
+    draggy->useGravity = false;
+    draggy->drag = 1.0f;
+    draggy->SetVelocity({10, 0, 0});
+    physics.SetGravity({0, -1.62f, 0});
+    Steps(50);
+    EXPECT_NEAR(moon->Velocity().y, -1.62f, 0.02f);
+    // Drag 1 keeps 1 / (1 + 0.02) of the velocity each step: about 37% after a second.
+    EXPECT_NEAR(draggy->Velocity().x, 10.0f * std::pow(1.0f / 1.02f, 50.0f), 0.1f);
+
+    moon->GetTransform().SetPosition({0, 50, 0});
+    Steps(1);
+    EXPECT_NEAR(moon->GetTransform().Position().y, 50.0f, 0.1f) << "a set Transform teleports the body";
+    EXPECT_LT(moon->Velocity().y, -1.5f) << "keeping its velocity";
+}
+
+TEST_F(PhysicsTest, BodiesLandOnTriangleMeshes) {
+    GameObject* ground = world.CreateObject("Ground");
+    auto* mesh = ground->AddComponent<MeshCollider>();
+    mesh->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    mesh->indices = {0, 2, 1, 0, 3, 2};
+    mesh->Refresh();
+    Rigidbody* ball = Body(Box("Crate", {1, 2, 1}, {0.5f, 0.5f, 0.5f}));
+    Steps(80);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.25f, 0.03f);
+    EXPECT_TRUE(physics.Raycast({-2, 1, -2}, {0, -1, 0}, 5.0f)) << "the top side faces up";
+    EXPECT_FALSE(physics.Raycast({-2, -1, -2}, {0, 1, 0}, 5.0f)) << "rays ignore the back of a mesh";
+}
+
+TEST_F(PhysicsTest, CollidersOnChildObjectsMoveWithTheirBody) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* item = Body(Box("Item", {0, 4, 0}, {0.5f, 0.5f, 0.5f}));
+    GameObject* handle = world.CreateObject("PickupZone", &item->Object());
+    auto* zone = handle->AddComponent<SphereCollider>();
+    zone->isTrigger = true;
+    zone->radius = 1.0f;
+    Box("Area", {2.5f, 0.5f, 0}, {3, 1, 3}, 0, true);
+    Listen(item);
+    EXPECT_EQ(zone->AttachedRigidbody(), item);
+    Steps(80);
+    EXPECT_NEAR(handle->GetTransform().Position().y, 0.25f, 0.03f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0, 5, 0}, {0, -1, 0}, 10.0f, hit, kAllLayers, QueryTriggers::Collide));
+    EXPECT_EQ(hit.collider, zone) << "the child's trigger came down with the item";
+    // The item hears its child's trigger meeting the area and the floor, and its own box landing; its own
+    // parts never meet each other.
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Item enter Area", "Item enter Floor", "Item hit Floor"}));
+}
+
+}  // namespace
+}  // namespace tiptoe::test
