@@ -9,9 +9,7 @@ namespace tiptoe {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return object_->GetTransform(); }
 World& Component::GetWorld() const { return object_->GetWorld(); }
-float Component::DeltaTime() const { return object_->GetWorld().GetTime().DeltaTime(); }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled || destroyed_) return;

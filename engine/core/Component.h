@@ -18,6 +18,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 
 namespace tiptoe {
 
@@ -53,7 +54,7 @@ public:
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
     GameObject& Object() const { return *object_; }
-    Transform& GetTransform() const;
+    inline Transform& GetTransform() const;
     World& GetWorld() const;
     const TypeInfo& Type() const { return *type_; }
 
@@ -80,7 +81,7 @@ public:
     bool CallOperation(std::string_view operation);
 
     /// Scaled frame time of this component's world (shortcut for the per-frame code).
-    float DeltaTime() const;
+    float DeltaTime() const { return time_->DeltaTime(); }
 
 protected:
     Component() = default;
@@ -91,6 +92,7 @@ private:
     friend class SceneBuilder;
 
     GameObject* object_ = nullptr;
+    const Time* time_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -41,6 +41,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component, const TypeInfo& type) {
     Component* c = component.get();
     c->object_ = this;
+    c->time_ = &world_.GetTime();
     c->type_ = &type;
     components_.push_back(std::move(component));
     if (activeInHierarchy_) {
@@ -75,8 +76,16 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (it == children_.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     children_.erase(it);
+    transform_.hasChildren_ = !children_.empty();
     owned->parent_ = nullptr;
     return owned;
+}
+
+void GameObject::AddChild(std::unique_ptr<GameObject> child) {
+    child->parent_ = this;
+    child->inWorld_ = false;
+    children_.push_back(std::move(child));
+    transform_.hasChildren_ = true;
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
@@ -90,9 +99,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     std::unique_ptr<GameObject> self = parent_ ? parent_->DetachChild(this) : world_.ReleaseRoot(this);
     if (!self) return;
     if (parent) {
-        self->parent_ = parent;
-        self->inWorld_ = false;
-        parent->children_.push_back(std::move(self));
+        parent->AddChild(std::move(self));
     } else {
         world_.AdoptRoot(std::move(self));
     }

@@ -137,21 +137,47 @@ private:
         for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
+    void AddChild(std::unique_ptr<GameObject> child);
 
+    // Per-frame code reaches the transform: keep it at the front.
+    Transform transform_{*this};
     World& world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool inWorld_ = false;  // part of the live scene (false while a loaded tree is being built)
     uint64_t id_ = 0;
-    GameObject* parent_ = nullptr;
-    Transform transform_{*this};
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::shared_ptr<const ObjectSource> source_;
 };
+
+// ---- inline members of Transform and Component that need GameObject ----
+
+inline void Transform::MarkDirty() {
+    ++version_;
+    dirty_ = true;
+    if (hasChildren_) MarkChildrenDirty();
+}
+inline void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+inline void Transform::SetLocalRotation(const Quat& r) {
+    // Most rotations come in unit length already; normalise only those that drifted.
+    float lengthSquared = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    bool unit = lengthSquared > 1.0f - 1e-5f && lengthSquared < 1.0f + 1e-5f;
+    localRotation_ = unit ? r : glm::normalize(r);
+    MarkDirty();
+}
+inline void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+inline Transform& Component::GetTransform() const { return object_->GetTransform(); }
 
 }  // namespace tiptoe

@@ -151,8 +151,7 @@ public:
     TypeRegistry& Types() override { return TypeRegistry::Global(); }
 
     static void AttachChild(GameObject& parent, std::unique_ptr<GameObject> child) {
-        child->parent_ = &parent;
-        parent.children_.push_back(std::move(child));
+        parent.AddChild(std::move(child));
     }
 
 private:

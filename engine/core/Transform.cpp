@@ -1,25 +1,12 @@
 #include "engine/core/Transform.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 
 namespace tiptoe {
 
-void Transform::SetLocalPosition(const Vec3& p) {
-    localPosition_ = p;
-    MarkDirty();
-}
-void Transform::SetLocalRotation(const Quat& r) {
-    localRotation_ = glm::normalize(r);
-    MarkDirty();
-}
-void Transform::SetLocalScale(const Vec3& s) {
-    localScale_ = s;
-    MarkDirty();
-}
-
-void Transform::MarkDirty() {
-    ++version_;
-    dirty_ = true;
+void Transform::MarkChildrenDirty() {
     for (auto& child : owner_.Children()) child->GetTransform().MarkDirty();
 }
 

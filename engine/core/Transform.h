@@ -16,12 +16,14 @@ public:
 
     GameObject& Object() const { return owner_; }
 
+    // The local setters are inline (defined at the end of GameObject.h): per-frame code calls them for
+    // hundreds of objects.
     const Vec3& LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vec3& p);
+    inline void SetLocalPosition(const Vec3& p);
     const Quat& LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quat& r);
+    inline void SetLocalRotation(const Quat& r);
     const Vec3& LocalScale() const { return localScale_; }
-    void SetLocalScale(const Vec3& s);
+    inline void SetLocalScale(const Vec3& s);
     /// Local Euler angles in degrees (see QuatFromEuler for the order).
     Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
     void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
@@ -61,15 +63,22 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    void MarkDirty();
+    inline void MarkDirty();
+    void MarkChildrenDirty();
 
-    GameObject& owner_;
+    // Hot fields first, in one cache line when the Transform starts a GameObject's fields: per-frame
+    // code touches the local pose and the flags, rarely the owner or the cached matrix.
+    unsigned version_ = 0;
+    mutable bool dirty_ = true;
+    bool hasChildren_ = false;  // kept by GameObject; spares a look at the children in MarkDirty
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    GameObject& owner_;
     mutable Mat4 world_{1.0f};
-    mutable bool dirty_ = true;
-    unsigned version_ = 0;
 };
 
 }  // namespace tiptoe
+
+// The inline members above need GameObject.
+#include "engine/core/GameObject.h"

@@ -15,12 +15,19 @@ constexpr double kTimeEpsilon = 1e-6;
 World::World(uint64_t seed) : random_(seed), scenes_(std::make_unique<SceneManager>(*this)) {}
 
 World::~World() {
-    // Tear down in a defined order: every object is disabled and destroyed while the world still exists.
+    Clear();
+    subsystems_.clear();
+}
+
+void World::Clear() {
+    // Every object is disabled before any is destroyed, so OnDestroy still finds its neighbours.
     for (auto& root : roots_) {
         if (root->activeInHierarchy_) DeactivateTree(*root);
     }
     while (!roots_.empty()) DestroyNow(roots_.back().get());
-    subsystems_.clear();
+    persistent_.clear();
+    destroys_.clear();
+    componentDestroys_.clear();
 }
 
 // ---------------------------------------------------------------- frame
@@ -239,8 +246,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
     if (parent) {
-        object->parent_ = parent;
-        parent->children_.push_back(std::move(object));
+        parent->AddChild(std::move(object));
         raw->transform_.MarkDirty();
         Activate(*raw);
     } else {

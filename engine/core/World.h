@@ -136,6 +136,8 @@ public:
     void ActivateRoots(const std::vector<GameObject*>& roots);
     /// Destroys every root that does not survive loads, now (scene change).
     void UnloadScene();
+    /// Destroys every object, survivors too, now (shutting down while the services still exist).
+    void Clear();
     uint64_t NextObjectId() { return ++lastObjectId_; }
     void InvokeLater(Component* target, std::string operation, float seconds, float repeatRate);
     void CancelInvokes(const Component* target, std::string_view operation = {});
