@@ -68,6 +68,9 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(int index) {
         raw->progress_ = 0.9f;
         return doc;
     });
+    // Headless runs must repeat: what a loading screen reads from Progress() may not depend on how
+    // fast the reader thread is, so the file is read before the load is handed out.
+    if (waitForReader_) load->parsed_.wait();
     loads_.push_back(load);
     return load;
 }

@@ -68,8 +68,8 @@ public:
 
     int ActiveSceneIndex() const { return activeIndex_; }
     const std::string& ActiveSceneName() const { return activeName_; }
-    /// Loads finish on the frame they become ready: with waiting on, a frame waits for the reader
-    /// thread, so a headless run repeats exactly.
+    /// With waiting on, a load reads its file before LoadSceneAsync returns (progress 0.9 at once), so
+    /// a headless run repeats exactly whatever the reader thread's speed.
     void SetWaitForReader(bool wait) { waitForReader_ = wait; }
 
     /// Completes loads that are ready; the world calls it at the start of each frame.
