@@ -410,16 +410,26 @@ void ScriptRunner::RegisterBuiltins() {
             },
             timeout, what);
     });
-    AddCommand("call", [](ScriptRunner& s, const std::vector<std::string>& a) {
-        if (a.size() < 2 || a.size() > 3) return s.Fail("usage: call PATH [Component.]OPERATION [ARG]");
+    // call and broadcast: "PATH OPERATION [ARG]"; the object and the optional argument, or nothing
+    // after failing the script.
+    auto target = [](ScriptRunner& s, const std::vector<std::string>& a, const char* usage, Arg& arg) -> GameObject* {
+        if (a.size() < 2 || a.size() > 3) {
+            s.Fail(usage);
+            return nullptr;
+        }
         GameObject* o = s.Object(a[0]);
-        if (!o) return;
-        Arg arg;
+        if (!o) return nullptr;
         if (a.size() == 3) {
             auto parsed = s.ParseArg(a[2]);
-            if (!parsed) return;
+            if (!parsed) return nullptr;
             arg = *parsed;
         }
+        return o;
+    };
+    AddCommand("call", [target](ScriptRunner& s, const std::vector<std::string>& a) {
+        Arg arg;
+        GameObject* o = target(s, a, "usage: call PATH [Component.]OPERATION [ARG]", arg);
+        if (!o) return;
         size_t dot = a[1].find('.');
         if (dot == std::string::npos) {
             if (o->SendMessage(a[1], arg) == 0) s.Fail("nothing on '" + a[0] + "' has an operation '" + a[1] + "'");
@@ -436,17 +446,9 @@ void ScriptRunner::RegisterBuiltins() {
         if (!c) return s.Fail("object '" + a[0] + "' has no " + typeName + " component");
         if (!c->CallOperation(op, arg)) s.Fail(typeName + " has no operation '" + op + "' taking " + ArgKindName(arg.Kind()));
     });
-    AddCommand("broadcast", [](ScriptRunner& s, const std::vector<std::string>& a) {
-        if (a.size() < 2 || a.size() > 3) return s.Fail("usage: broadcast PATH OPERATION [ARG]");
-        GameObject* o = s.Object(a[0]);
-        if (!o) return;
+    AddCommand("broadcast", [target](ScriptRunner& s, const std::vector<std::string>& a) {
         Arg arg;
-        if (a.size() == 3) {
-            auto parsed = s.ParseArg(a[2]);
-            if (!parsed) return;
-            arg = *parsed;
-        }
-        o->BroadcastMessage(a[1], arg);
+        if (GameObject* o = target(s, a, "usage: broadcast PATH OPERATION [ARG]", arg)) o->BroadcastMessage(a[1], arg);
     });
     AddCommand("set", [](ScriptRunner& s, const std::vector<std::string>& a) {
         if (a.size() != 3) return s.Fail("usage: set PATH Component.field VALUE");
