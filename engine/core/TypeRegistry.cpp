@@ -93,6 +93,13 @@ TypeInfo& TypeRegistry::Emplace(const std::string& name, std::type_index type) {
     return ref;
 }
 
+void TypeRegistry::Rename(TypeInfo& info, const std::string& name) {
+    byName_.erase(info.name);
+    info.name = name;
+    info.named = true;
+    byName_[name] = &info;
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     return it == byName_.end() ? nullptr : it->second;

@@ -53,6 +53,8 @@ struct TypeInfo {
     uint32_t callbacks = 0;
     /// True for the GameObject pseudo-type: its operations act on the object itself.
     bool isObject = false;
+    /// True once registered by name; false while only known from code (AddComponent before registration).
+    bool named = false;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
@@ -187,8 +189,13 @@ public:
     template <class T>
     const TypeInfo& Register(std::string name) {
         static_assert(std::is_base_of_v<Component, T>);
-        if (auto it = byType_.find(typeid(T)); it != byType_.end()) return *it->second;
+        if (auto it = byType_.find(typeid(T)); it != byType_.end()) {
+            // Known from code already (AddComponent ran first): give it its name for scene files.
+            if (!it->second->named) Rename(*it->second, name);
+            return *it->second;
+        }
         TypeInfo& info = Emplace(name, typeid(T));
+        info.named = true;
         info.callbacks = CallbacksOf<T>();
         if constexpr (std::is_default_constructible_v<T>) {
             info.create = [] { return std::unique_ptr<Component>(new T()); };
@@ -204,7 +211,9 @@ public:
     template <class T>
     const TypeInfo& Get() {
         if (auto it = byType_.find(typeid(T)); it != byType_.end()) return *it->second;
-        return Register<T>(typeid(T).name());
+        TypeInfo& info = const_cast<TypeInfo&>(Register<T>(typeid(T).name()));
+        info.named = false;
+        return info;
     }
     template <class T>
     const TypeInfo* FindFor() const {
@@ -220,6 +229,7 @@ public:
 
 private:
     TypeInfo& Emplace(const std::string& name, std::type_index type);
+    void Rename(TypeInfo& info, const std::string& name);
 
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;

@@ -14,7 +14,8 @@ void BoxCollider::Register(TypeBuilder<BoxCollider>& type) {
     type.Field("size", &BoxCollider::size);
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const Vec3& scale, bool, std::shared_ptr<void>&) const {
+std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const Vec3& scale, bool,
+                                                           std::shared_ptr<void>&) const {
     Vec3 half = glm::abs(size * scale) * 0.5f;
     auto shape = std::make_unique<btBoxShape>(ToBt(half));
     // Bullet keeps the margin inside the box; thin boxes (floors, panels) need a smaller one.

@@ -17,20 +17,24 @@ void CapsuleCollider::Register(TypeBuilder<CapsuleCollider>& type) {
     type.Field("direction", &CapsuleCollider::direction);
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale, bool, std::shared_ptr<void>&) const {
+std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale, bool,
+                                                               std::shared_ptr<void>&) const {
     int axis = direction;
     if (axis < 0 || axis > 2) {
-        Log::Warning("CapsuleCollider on '" + ObjectPath(&Object()) + "': direction " + std::to_string(direction) +
-                     " is not 0 (X), 1 (Y) or 2 (Z); using Y");
+        Log::Warning("CapsuleCollider on '" + ObjectPath(&Object()) + "': direction " +
+                     std::to_string(direction) + " is not 0 (X), 1 (Y) or 2 (Z); using Y");
         axis = 1;
     }
     Vec3 s = glm::abs(scale);
     float r = std::abs(radius) * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
     float straight = std::max(0.0f, std::abs(height) * s[axis] - 2.0f * r);
     switch (axis) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, straight);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, straight);
-        default: return std::make_unique<btCapsuleShape>(r, straight);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(r, straight);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(r, straight);
+        default:
+            return std::make_unique<btCapsuleShape>(r, straight);
     }
 }
 

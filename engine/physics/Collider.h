@@ -71,14 +71,14 @@ private:
     friend class Rigidbody;
 
     PhysicsWorld* physics_ = nullptr;
-    Rigidbody* body_ = nullptr;  // the rigidbody this collider belongs to
-    bool merged_ = false;        // part of body_'s own shape (else it has object_)
-    int compoundIndex_ = -1;     // child index in the body's compound shape
+    Rigidbody* body_ = nullptr;        // the rigidbody this collider belongs to
+    bool merged_ = false;              // part of body_'s own shape (else it has object_)
+    int compoundIndex_ = -1;           // child index in the body's compound shape
     std::shared_ptr<void> shapeData_;  // declared before shape_ so that it outlives it
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> object_;
-    int slot_ = -1;          // index in the world's collider list
-    uint32_t id_ = 0;        // stable order of contact events
+    int slot_ = -1;            // index in the world's collider list
+    uint32_t id_ = 0;          // stable order of contact events
     uint32_t generation_ = 0;  // bumped at every join, so stale events are dropped
     unsigned syncedVersion_ = 0;
     ShapeKey appliedKey_{};

@@ -33,7 +33,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vec3& scale, b
                                                             std::shared_ptr<void>& data) const {
     if (vertices.empty() && indices.empty()) return nullptr;  // not filled in yet
     if (std::string problem = Problem(); !problem.empty()) {
-        Log::Error("MeshCollider on '" + ObjectPath(&Object()) + "': " + problem + "; it collides with nothing");
+        Log::Error("MeshCollider on '" + ObjectPath(&Object()) + "': " + problem +
+                   "; it collides with nothing");
         return nullptr;
     }
     if (convex || needConvex) {

@@ -16,13 +16,18 @@ public:
 
     static void Register(TypeBuilder<MeshCollider>& type);
 
-    /// Empty when the mesh is usable, else what is wrong with it (index out of range, count not a multiple of 3).
+    /// Empty when the mesh is usable, else what is wrong with it (index out of range, count not a multiple of
+    /// 3).
     std::string Problem() const;
 
 protected:
     ShapeKey Key() const override {
-        return {static_cast<float>(vertices.size()), static_cast<float>(indices.size()), convex ? 1.0f : 0.0f,
-                0.0f, 0.0f, 0.0f};
+        return {static_cast<float>(vertices.size()),
+                static_cast<float>(indices.size()),
+                convex ? 1.0f : 0.0f,
+                0.0f,
+                0.0f,
+                0.0f};
     }
     std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale, bool needConvex,
                                                   std::shared_ptr<void>& data) const override;

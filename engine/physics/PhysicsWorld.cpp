@@ -25,6 +25,9 @@ namespace {
 constexpr int kKindCollider = 1;
 constexpr int kKindBody = 2;
 enum Motion : int { kStatic = 0, kKinematic = 1, kDynamic = 2 };
+constexpr int kMotionMask = 3;
+// Also in user index 2: the shape is a compound (the contact pass need not look at the shape).
+constexpr int kCompoundBit = 4;
 
 // Contact points closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float kContactOffset = 0.01f;
@@ -38,8 +41,12 @@ btScalar MinRestitution(const btCollisionObject* a, const btCollisionObject* b) 
     return std::min(a->getRestitution(), b->getRestitution());
 }
 
-int GroupOf(int layer) { return static_cast<int>(1u << static_cast<unsigned>(layer & 31)); }
-int LayerOfGroup(int group) { return group ? __builtin_ctz(static_cast<unsigned>(group)) : 0; }
+int GroupOf(int layer) {
+    return static_cast<int>(1u << static_cast<unsigned>(layer & 31));
+}
+int LayerOfGroup(int group) {
+    return group ? __builtin_ctz(static_cast<unsigned>(group)) : 0;
+}
 
 // The layer test applied to a proxy's group, which holds 1 << layer.
 bool GroupInMask(int group, int32_t mask) {
@@ -71,7 +78,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool triggers = false;
     btVector3 normal{0, 0, 0};
     int child = -1;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(proxy, mask, triggers);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
@@ -89,11 +98,14 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
     int child = -1;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(proxy, mask, triggers);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         m_closestHitFraction = r.m_hitFraction;
         object = r.m_hitCollisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         point = r.m_hitPointLocal;
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return r.m_hitFraction;
@@ -131,17 +143,19 @@ struct PhysicsWorld::Bullet {
 PhysicsWorld::Side PhysicsWorld::SideOf(const btCollisionObject* o) {
     if (o->getUserIndex() == kKindBody) {
         auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
-        return {&rb->Object(), o->getUserIndex2(), false};
+        return {&rb->Object(), o->getUserIndex2() & kMotionMask, false};
     }
     auto* c = static_cast<Collider*>(o->getUserPointer());
-    return {c->body_ ? &c->body_->Object() : &c->Object(), o->getUserIndex2(), c->appliedTrigger_};
+    return {c->body_ ? &c->body_->Object() : &c->Object(), o->getUserIndex2() & kMotionMask,
+            c->appliedTrigger_};
 }
 
 Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int index) {
     if (o->getUserIndex() != kKindBody) return static_cast<Collider*>(o->getUserPointer());
     auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
     if (rb->solids_.empty()) return nullptr;
-    if (rb->compound_ && index >= 0 && index < static_cast<int>(rb->solids_.size())) return rb->solids_[index];
+    if (rb->compound_ && index >= 0 && index < static_cast<int>(rb->solids_.size()))
+        return rb->solids_[index];
     return rb->solids_[0];
 }
 
@@ -183,7 +197,9 @@ bool PhysicsWorld::IgnoredObjects(const btCollisionObject* a, const btCollisionO
         }
     };
     bool ignored = false;
-    each(a, [&](Collider* ca) { each(b, [&](Collider* cb) { ignored = ignored || IgnoredPair(ca->id_, cb->id_); }); });
+    each(a, [&](Collider* ca) {
+        each(b, [&](Collider* cb) { ignored = ignored || IgnoredPair(ca->id_, cb->id_); });
+    });
     return ignored;
 }
 
@@ -249,7 +265,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb.physics_) return;
     for (Rigidbody* other : rb.Object().GetComponents<Rigidbody>()) {
         if (other != &rb && other->physics_) {
-            Log::Error("object '" + ObjectPath(&rb.Object()) + "' has two Rigidbody components; the second one is ignored");
+            Log::Error("object '" + ObjectPath(&rb.Object()) +
+                       "' has two Rigidbody components; the second one is ignored");
             return;
         }
     }
@@ -333,7 +350,7 @@ void PhysicsWorld::ForgetCollider(Collider& c) {
 }
 
 void PhysicsWorld::BuildStandalone(Collider& c) {
-    const Transform& t = c.GetTransform();
+    const Transform& t = c.Object().GetTransform();
     c.appliedScale_ = t.LossyScale();
     c.appliedKey_ = c.Key();
     c.appliedTrigger_ = c.isTrigger;
@@ -375,7 +392,7 @@ void PhysicsWorld::ReleaseStandalone(Collider& c) {
 
 void PhysicsWorld::PlaceStandalone(Collider& c) {
     if (!c.object_) return;
-    const Transform& t = c.GetTransform();
+    const Transform& t = c.Object().GetTransform();
     btTransform pose = ToBt(t.Position(), t.Rotation());
     pose.setOrigin(pose * ToBt(c.center * c.appliedScale_));
     c.object_->setWorldTransform(pose);
@@ -403,14 +420,16 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     // A body that was kinematic starts from rest (Bullet's velocity for it only described its moves).
     const bool keepMotion = rb.body_ && !rb.applied_.isKinematic;
     Vec3 velocity = keepMotion ? FromBt(rb.body_->getLinearVelocity()) : rb.body_ ? Vec3(0.0f) : rb.velocity_;
-    Vec3 angular = keepMotion ? FromBt(rb.body_->getAngularVelocity()) : rb.body_ ? Vec3(0.0f) : rb.angularVelocity_;
+    Vec3 angular = keepMotion ? FromBt(rb.body_->getAngularVelocity())
+                   : rb.body_ ? Vec3(0.0f)
+                              : rb.angularVelocity_;
     std::unique_ptr<btRigidBody> body = std::move(rb.body_);
     if (body) bullet_->world.removeRigidBody(body.get());
     for (Collider* c : rb.solids_) c->merged_ = false;
     ReleaseBody(rb);
     if (rb.physics_ != this) return;
 
-    const Transform& t = rb.GetTransform();
+    const Transform& t = rb.Object().GetTransform();
     const Vec3 scale = t.LossyScale();
     const bool kinematic = rb.isKinematic;
     // Gather the solid colliders of this object that are in the world.
@@ -459,7 +478,8 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         }
     }
     if (!body) {
-        body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+        body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
     } else {
         body->setCollisionShape(shape);
         body->setMassProps(mass, inertia);
@@ -470,11 +490,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     body->setInterpolationWorldTransform(pose);
     body->setUserPointer(&rb);
     body->setUserIndex(kKindBody);
-    body->setUserIndex2(kinematic ? kKinematic : kDynamic);
+    body->setUserIndex2((kinematic ? kKinematic : kDynamic) | (rb.compound_ ? kCompoundBit : 0));
     const Collider* material = rb.solids_.empty() ? nullptr : rb.solids_[0];
     body->setFriction(material ? material->friction : 0.6f);
     body->setRestitution(material ? material->restitution : 0.0f);
-    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (kinematic) {
         body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body->forceActivationState(DISABLE_DEACTIVATION);
@@ -530,7 +551,9 @@ void PhysicsWorld::FixedStep(World&, float step) {
     Deliver();
 }
 
-void PhysicsWorld::SyncTransforms() { Sync(step_, false); }
+void PhysicsWorld::SyncTransforms() {
+    Sync(step_, false);
+}
 
 void PhysicsWorld::Sync(float step, bool forStep) {
     for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i], step, forStep);
@@ -547,7 +570,7 @@ void PhysicsWorld::SyncBody(Rigidbody& rb, float step, bool forStep) {
         body->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(rb.appliedLayer_);
         bullet_->world.refreshBroadphaseProxy(body);
     }
-    Transform& t = rb.GetTransform();
+    Transform& t = rb.Object().GetTransform();
     if (rb.hasMovePosition_) t.SetPosition(rb.movePosition_);
     if (rb.hasMoveRotation_) t.SetRotation(rb.moveRotation_);
     rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
@@ -573,7 +596,8 @@ void PhysicsWorld::SyncBody(Rigidbody& rb, float step, bool forStep) {
         rb.lastPosition_ = position;
     } else if (body->isActive()) {
         // The velocity the body reaches during this step, for impact speeds.
-        btVector3 v = body->getLinearVelocity() + (body->getTotalForce() * body->getInvMass() + body->getGravity()) * step;
+        btVector3 v = body->getLinearVelocity() +
+                      (body->getTotalForce() * body->getInvMass() + body->getGravity()) * step;
         rb.stepVelocity_ = FromBt(v);
     } else {
         rb.stepVelocity_ = Vec3(0.0f);
@@ -594,7 +618,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         }
     }
     if (c.merged_ || !c.object_) return;
-    const Transform& t = c.GetTransform();
+    const Transform& t = c.Object().GetTransform();
     if (t.Version() != c.syncedVersion_) {
         if (t.LossyScale() != c.appliedScale_) {
             RefreshCollider(c);
@@ -614,7 +638,7 @@ void PhysicsWorld::WriteBack() {
         btRigidBody* body = rb->body_.get();
         if (!body || rb->applied_.isKinematic || !body->isActive()) continue;
         const btTransform& pose = body->getWorldTransform();
-        Transform& t = rb->GetTransform();
+        Transform& t = rb->Object().GetTransform();
         t.SetPosition(FromBt(pose.getOrigin()));
         if (!rb->applied_.freezeRotation) t.SetRotation(FromBt(pose.getRotation()));
         rb->syncedVersion_ = t.Version();
@@ -634,26 +658,24 @@ void PhysicsWorld::CollectContacts() {
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        auto add = [&](const btManifoldPoint& p) {
+        auto add = [&](int k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
             Collider* c0 = ColliderAt(o0, p.m_index0);
             Collider* c1 = ColliderAt(o1, p.m_index1);
             if (!c0 || !c1) return;
-            const bool flip = c0->id_ > c1->id_;
-            Contact ct;
-            ct.a = flip ? c1 : c0;
-            ct.b = flip ? c0 : c1;
+            Contact& ct = current_.emplace_back();
+            ct.flipped = c0->id_ > c1->id_;
+            ct.a = ct.flipped ? c1 : c0;
+            ct.b = ct.flipped ? c0 : c1;
             ct.key = PairKey(c0->id_, c1->id_);
             ct.trigger = c0->appliedTrigger_ || c1->appliedTrigger_;
-            ct.speed = glm::length(StepVelocityOf(o0) - StepVelocityOf(o1));
-            ct.point = FromBt(p.getPositionWorldOnB());
-            // Bullet's normal points from body 1 towards body 0; ours from b towards a.
-            ct.normal = FromBt(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-            current_.push_back(ct);
+            ct.manifold = m;
+            ct.point = k;
         };
-        if (o0->getCollisionShape()->isCompound() || o1->getCollisionShape()->isCompound()) {
+        if ((o0->getUserIndex2() | o1->getUserIndex2()) & kCompoundBit) {
             // Each point may belong to another pair of colliders; duplicates go below.
             for (int k = 0; k < points; ++k) {
-                if (m->getContactPoint(k).getDistance() <= kContactOffset) add(m->getContactPoint(k));
+                if (m->getContactPoint(k).getDistance() <= kContactOffset) add(k);
             }
             continue;
         }
@@ -662,7 +684,7 @@ void PhysicsWorld::CollectContacts() {
         for (int k = 1; k < points; ++k) {
             if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = k;
         }
-        if (m->getContactPoint(deepest).getDistance() <= kContactOffset) add(m->getContactPoint(deepest));
+        if (m->getContactPoint(deepest).getDistance() <= kContactOffset) add(deepest);
     }
     auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
     std::sort(current_.begin(), current_.end(), byKey);
@@ -670,25 +692,47 @@ void PhysicsWorld::CollectContacts() {
                                [](const Contact& x, const Contact& y) { return x.key == y.key; }),
                    current_.end());
 
-    // Differences from the last step become events: exits first, then enters and collisions.
+    // Differences from the last step become events: exits first (a pass over the pairs gone), then
+    // enters and collisions (a pass over the new ones).
     events_.clear();
-    size_t i = 0, j = 0;
-    while (i < previous_.size() || j < current_.size()) {
-        if (j == current_.size() || (i < previous_.size() && previous_[i].key < current_[j].key)) {
-            const Contact& gone = previous_[i++];
-            if (gone.trigger) events_.push_back({EventKind::TriggerExit, gone, gone.a->generation_, gone.b->generation_});
-        } else if (i == previous_.size() || current_[j].key < previous_[i].key) {
-            const Contact& fresh = current_[j++];
-            events_.push_back({fresh.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, fresh,
-                               fresh.a->generation_, fresh.b->generation_});
-        } else {
-            ++i;
-            ++j;
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t i = 0, j = 0;
+        while (i < previous_.size() || j < current_.size()) {
+            if (j == current_.size() || (i < previous_.size() && previous_[i].key < current_[j].key)) {
+                const Contact& gone = previous_[i++];
+                if (pass == 0 && gone.trigger) {
+                    Event& e = events_.emplace_back();
+                    e.kind = EventKind::TriggerExit;
+                    e.contact = gone;
+                    e.generationA = gone.a->generation_;
+                    e.generationB = gone.b->generation_;
+                }
+            } else if (i == previous_.size() || current_[j].key < previous_[i].key) {
+                const Contact& fresh = current_[j++];
+                if (pass == 1) {
+                    Event& e = events_.emplace_back();
+                    e.kind = fresh.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
+                    e.contact = fresh;
+                    e.generationA = fresh.a->generation_;
+                    e.generationB = fresh.b->generation_;
+                    if (!fresh.trigger) FillDetails(e);
+                }
+            } else {
+                ++i;
+                ++j;
+            }
         }
     }
-    std::stable_partition(events_.begin(), events_.end(),
-                          [](const Event& e) { return e.kind == EventKind::TriggerExit; });
     std::swap(previous_, current_);
+}
+
+void PhysicsWorld::FillDetails(Event& e) {
+    const Contact& c = e.contact;
+    const btManifoldPoint& p = c.manifold->getContactPoint(c.point);
+    e.speed = glm::length(StepVelocityOf(c.manifold->getBody0()) - StepVelocityOf(c.manifold->getBody1()));
+    e.position = FromBt(p.getPositionWorldOnB());
+    // Bullet's normal points from body 1 towards body 0; ours from b towards a.
+    e.normal = FromBt(c.flipped ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
 }
 
 void PhysicsWorld::Deliver() {
@@ -700,7 +744,8 @@ void PhysicsWorld::Deliver() {
         auto live = [this, &e](bool sideA) {
             Collider* c = sideA ? e.contact.a : e.contact.b;
             uint32_t gen = sideA ? e.generationA : e.generationB;
-            return std::find(colliders_.begin(), colliders_.end(), c) != colliders_.end() && c->generation_ == gen;
+            return std::find(colliders_.begin(), colliders_.end(), c) != colliders_.end() &&
+                   c->generation_ == gen;
         };
         for (int side = 0; side < 2; ++side) {
             const bool sideA = side == 0;
@@ -709,7 +754,8 @@ void PhysicsWorld::Deliver() {
             GameObject* own = &self->Object();
             GameObject* bodyObject = self->body_ ? &self->body_->Object() : nullptr;
             DeliverTo(*own, e, sideA);
-            if (bodyObject && bodyObject != own && live(true) && live(false)) DeliverTo(*bodyObject, e, sideA);
+            if (bodyObject && bodyObject != own && live(true) && live(false))
+                DeliverTo(*bodyObject, e, sideA);
         }
     }
     events_.clear();
@@ -725,9 +771,9 @@ void PhysicsWorld::DeliverTo(GameObject& object, const Event& e, bool sideA) {
         collision.collider = self;
         collision.otherCollider = other;
         collision.otherRigidbody = other->body_;
-        collision.relativeSpeed = e.contact.speed;
-        collision.point = e.contact.point;
-        collision.normal = sideA ? e.contact.normal : -e.contact.normal;
+        collision.relativeSpeed = e.speed;
+        collision.point = e.position;
+        collision.normal = sideA ? e.normal : -e.normal;
     }
     Ref<GameObject> alive(&object);
     Ref<Component> otherAlive(other);
@@ -738,9 +784,15 @@ void PhysicsWorld::DeliverTo(GameObject& object, const Event& e, bool sideA) {
         if (k >= components.size()) return;
         Component* target = components[k].get();
         switch (e.kind) {
-            case EventKind::TriggerEnter: target->OnTriggerEnter(*other); break;
-            case EventKind::TriggerExit: target->OnTriggerExit(*other); break;
-            case EventKind::CollisionEnter: target->OnCollisionEnter(collision); break;
+            case EventKind::TriggerEnter:
+                target->OnTriggerEnter(*other);
+                break;
+            case EventKind::TriggerExit:
+                target->OnTriggerExit(*other);
+                break;
+            case EventKind::CollisionEnter:
+                target->OnCollisionEnter(collision);
+                break;
         }
     }
 }
@@ -803,8 +855,8 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     return true;
 }
 
-size_t PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, int32_t layerMask,
-                                   QueryTriggers triggers) const {
+size_t PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                                   int32_t layerMask, QueryTriggers triggers) const {
     out.clear();
     if (!(radius > 0.0f)) return 0;
     struct Callback : btCollisionWorld::ContactResultCallback {
@@ -812,11 +864,14 @@ size_t PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector
         bool triggers = false;
         const btCollisionObject* self = nullptr;
         std::vector<Collider*>* out = nullptr;
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return QueryAccepts(proxy, mask, triggers);
+        }
         btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
                                  const btCollisionObjectWrapper* w1, int, int index1) override {
             bool first = w0->getCollisionObject() != self;
-            Collider* c = ColliderAt(first ? w0->getCollisionObject() : w1->getCollisionObject(), first ? index0 : index1);
+            Collider* c = ColliderAt(first ? w0->getCollisionObject() : w1->getCollisionObject(),
+                                     first ? index0 : index1);
             if (c && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
             return 0;
         }
@@ -855,8 +910,8 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     if (a.physics_ != this || b.physics_ != this) {
-        Log::Warning("IgnoreCollision: both colliders must be in the physics world ('" + ObjectPath(&a.Object()) +
-                     "', '" + ObjectPath(&b.Object()) + "')");
+        Log::Warning("IgnoreCollision: both colliders must be in the physics world ('" +
+                     ObjectPath(&a.Object()) + "', '" + ObjectPath(&b.Object()) + "')");
         return;
     }
     uint64_t key = PairKey(a.id_, b.id_);
@@ -884,12 +939,14 @@ bool PhysicsWorld::IsCollisionIgnored(const Collider& a, const Collider& b) cons
 
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
-        Log::Warning("SetLayerCollision: layers " + std::to_string(layerA) + " and " + std::to_string(layerB) +
-                     " must be within 0..31");
+        Log::Warning("SetLayerCollision: layers " + std::to_string(layerA) + " and " +
+                     std::to_string(layerB) + " must be within 0..31");
         return;
     }
     if (LayersCollide(layerA, layerB) == collide) return;
-    auto set = [collide](uint32_t& row, int bit) { row = collide ? (row | (1u << bit)) : (row & ~(1u << bit)); };
+    auto set = [collide](uint32_t& row, int bit) {
+        row = collide ? (row | (1u << bit)) : (row & ~(1u << bit));
+    };
     set(matrix_[layerA], layerB);
     set(matrix_[layerB], layerA);
     // Pairs are filtered when they form: re-form those of the two layers.

@@ -24,6 +24,7 @@
 #include "engine/core/World.h"
 
 class btCollisionObject;
+class btPersistentManifold;
 class btBroadphaseProxy;
 
 namespace tiptoe {
@@ -70,11 +71,13 @@ public:
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = 1e4f,
                  int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// The nearest hit of a sphere swept from origin along direction (character movement, wide rays).
-    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit& hit,
-                    int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                    RaycastHit& hit, int32_t layerMask = kAllLayers,
+                    QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// Colliders touching or inside the sphere, each once; `out` is cleared first. Returns the count.
     size_t OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
-                         int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
+                         int32_t layerMask = kAllLayers,
+                         QueryTriggers triggers = QueryTriggers::Ignore) const;
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int32_t layerMask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Ignore) const;
 
@@ -111,14 +114,16 @@ private:
     class PairFilter;
 
     // A touching pair, keyed by the two colliders' ids (lower first) so events come in a stable order.
+    // It points at the manifold point that stood for it (valid until the next step) so that the
+    // details of new collisions can be read without keeping them for every pair.
     struct Contact {
         uint64_t key = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
+        const btPersistentManifold* manifold = nullptr;
+        int point = 0;
         bool trigger = false;
-        float speed = 0.0f;
-        Vec3 point{0.0f};
-        Vec3 normal{0.0f};  // from b towards a
+        bool flipped = false;  // a is the manifold's body 1
     };
     enum class EventKind : uint8_t { TriggerExit, TriggerEnter, CollisionEnter };
     struct Event {
@@ -126,7 +131,12 @@ private:
         Contact contact;
         uint32_t generationA = 0;
         uint32_t generationB = 0;
+        // Collisions only:
+        float speed = 0.0f;
+        Vec3 position{0.0f};
+        Vec3 normal{0.0f};  // from b towards a
     };
+    static void FillDetails(Event& e);
 
     // How a Bullet object takes part in pairs (read by the pair filter and the contact pass).
     struct Side {

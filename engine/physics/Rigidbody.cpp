@@ -35,7 +35,9 @@ void Rigidbody::OnDisable() {
     if (physics_) physics_->RemoveBody(*this);
 }
 
-Vec3 Rigidbody::Velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : velocity_; }
+Vec3 Rigidbody::Velocity() const {
+    return body_ ? FromBt(body_->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::SetVelocity(const Vec3& velocity) {
     if (!body_) {
@@ -46,7 +48,9 @@ void Rigidbody::SetVelocity(const Vec3& velocity) {
     body_->activate(true);
 }
 
-Vec3 Rigidbody::AngularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_; }
+Vec3 Rigidbody::AngularVelocity() const {
+    return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_;
+}
 
 void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
     if (!body_) {
@@ -57,13 +61,17 @@ void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
     body_->activate(true);
 }
 
-void Rigidbody::AddForce(const Vec3& force, ForceMode mode) { ApplyForce(force, mode); }
+void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
+    ApplyForce(force, mode);
+}
 
 void Rigidbody::AddRelativeForce(const Vec3& force, ForceMode mode) {
     ApplyForce(GetTransform().Rotation() * force, mode);
 }
 
-void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) { ApplyTorque(torque, mode); }
+void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
+    ApplyTorque(torque, mode);
+}
 
 void Rigidbody::AddRelativeTorque(const Vec3& torque, ForceMode mode) {
     ApplyTorque(GetTransform().Rotation() * torque, mode);
@@ -73,10 +81,18 @@ void Rigidbody::ApplyForce(const Vec3& force, ForceMode mode) {
     if (!body_ || applied_.isKinematic) return;
     const btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(f); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(f / body_->getInvMass()); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: body_->setLinearVelocity(body_->getLinearVelocity() + f); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(f / body_->getInvMass());
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            body_->setLinearVelocity(body_->getLinearVelocity() + f);
+            break;
     }
     body_->activate(true);
 }
@@ -87,11 +103,19 @@ void Rigidbody::ApplyTorque(const Vec3& torque, ForceMode mode) {
     const btVector3 factor = body_->getAngularFactor();
     const float step = GetWorld().GetTime().FixedDeltaTime();
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(t); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(t); break;
+        case ForceMode::Force:
+            body_->applyTorque(t);
+            break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(t);
+            break;
         // Mass-free modes change the angular velocity directly: by t over one step, or by t now.
-        case ForceMode::Acceleration: body_->setAngularVelocity(body_->getAngularVelocity() + t * factor * step); break;
-        case ForceMode::VelocityChange: body_->setAngularVelocity(body_->getAngularVelocity() + t * factor); break;
+        case ForceMode::Acceleration:
+            body_->setAngularVelocity(body_->getAngularVelocity() + t * factor * step);
+            break;
+        case ForceMode::VelocityChange:
+            body_->setAngularVelocity(body_->getAngularVelocity() + t * factor);
+            break;
     }
     body_->activate(true);
 }
@@ -106,7 +130,9 @@ void Rigidbody::MoveRotation(const Quat& rotation) {
     hasMoveRotation_ = true;
 }
 
-bool Rigidbody::IsSleeping() const { return body_ && !applied_.isKinematic && !body_->isActive(); }
+bool Rigidbody::IsSleeping() const {
+    return body_ && !applied_.isKinematic && !body_->isActive();
+}
 
 void Rigidbody::WakeUp() {
     if (body_) body_->activate(true);

@@ -5,7 +5,8 @@
 
 namespace tiptoe {
 
-void AppendBoxMesh(const Vec3& center, const Vec3& half, std::vector<Vec3>& vertices, std::vector<int>& indices) {
+void AppendBoxMesh(const Vec3& center, const Vec3& half, std::vector<Vec3>& vertices,
+                   std::vector<int>& indices) {
     // For each face normal n pick u, v with cross(u, v) = n, then the quad is centre ± u ± v.
     const Vec3 axes[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
     for (int axis = 0; axis < 3; ++axis) {
@@ -27,8 +28,8 @@ void AppendBoxMesh(const Vec3& center, const Vec3& half, std::vector<Vec3>& vert
     }
 }
 
-void AppendCapsuleMesh(const Vec3& center, float radius, float halfLength, int axis, std::vector<Vec3>& vertices,
-                       std::vector<int>& indices) {
+void AppendCapsuleMesh(const Vec3& center, float radius, float halfLength, int axis,
+                       std::vector<Vec3>& vertices, std::vector<int>& indices) {
     constexpr int kSegments = 12;
     constexpr int kRingsPerCap = 3;
     // Rings from the bottom pole to the top pole in a Y-up frame, then mapped onto the axis.

@@ -13,7 +13,8 @@ void SphereCollider::Register(TypeBuilder<SphereCollider>& type) {
     type.Field("radius", &SphereCollider::radius);
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const Vec3& scale, bool, std::shared_ptr<void>&) const {
+std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const Vec3& scale, bool,
+                                                              std::shared_ptr<void>&) const {
     Vec3 s = glm::abs(scale);
     return std::make_unique<btSphereShape>(std::abs(radius) * std::max({s.x, s.y, s.z}));
 }

@@ -163,3 +163,17 @@ TEST_F(LifecycleTest, TimeScaleZeroHoldsPhysicsStepsButNotFrames) {
 
 }  // namespace
 }  // namespace tiptoe
+
+namespace tiptoe {
+namespace {
+class MadeInCodeFirst : public Component {};
+
+TEST(TypeRegistry, ATypeUsedInCodeBeforeRegistrationGetsItsSceneName) {
+    World world;
+    world.CreateObject("o")->AddComponent<MadeInCodeFirst>();
+    const TypeInfo& info = TypeRegistry::Global().Register<MadeInCodeFirst>("MadeInCodeFirst");
+    EXPECT_EQ(info.name, "MadeInCodeFirst");
+    EXPECT_EQ(TypeRegistry::Global().Find("MadeInCodeFirst"), &info);
+}
+}  // namespace
+}  // namespace tiptoe

@@ -70,7 +70,8 @@ TEST_F(TriggerTest, CallbacksMaySwitchOffTheOtherSide) {
     MoveTo(0);
     EXPECT_EQ(zone->Object().GetComponent<Catcher>()->caught, 1);
     EXPECT_FALSE(player->Object().ActiveInHierarchy());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Zone enter Player"})) << "the player left before its own turn";
+    EXPECT_EQ(lines, (std::vector<std::string>{"Zone enter Player"}))
+        << "the player left before its own turn";
     Steps(5);
     EXPECT_EQ(lines.size(), 1u);
 }

@@ -14,10 +14,16 @@ TEST(LayerInMaskTest, ReadsTheMaskAsASignedNumber) {
         bool expected;
     };
     const Case cases[] = {
-        {0, 1, true},       {0, 0, false},      {0, kAllLayers, true},
-        {5, 1 << 5, true},  {5, ~(1 << 5), false}, {5, kAllLayers, true},
-        {31, INT_MIN, false}, {31, kAllLayers, false},  // the sign bit never counts
-        {32, kAllLayers, false}, {-1, kAllLayers, false},
+        {0, 1, true},
+        {0, 0, false},
+        {0, kAllLayers, true},
+        {5, 1 << 5, true},
+        {5, ~(1 << 5), false},
+        {5, kAllLayers, true},
+        {31, INT_MIN, false},
+        {31, kAllLayers, false},  // the sign bit never counts
+        {32, kAllLayers, false},
+        {-1, kAllLayers, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LayerInMask(c.layer, c.mask), c.expected) << "layer " << c.layer << " mask " << c.mask;
@@ -32,7 +38,8 @@ TEST_F(PhysicsTest, RaysSkipLayersOutsideTheMaskAndLayer31Always) {
         int32_t mask;
         const char* expected;  // nullptr: nothing hit
     };
-    const Case cases[] = {{kAllLayers, "Wall5"}, {1 << 0, "Wall0"}, {1 << 5, "Wall5"}, {INT_MIN, nullptr}, {0, nullptr}};
+    const Case cases[] = {
+        {kAllLayers, "Wall5"}, {1 << 0, "Wall0"}, {1 << 5, "Wall5"}, {INT_MIN, nullptr}, {0, nullptr}};
     for (const Case& c : cases) {
         RaycastHit hit;
         bool any = physics.Raycast({0, 0, 0}, {1, 0, 0}, 100.0f, hit, c.mask);
@@ -70,7 +77,8 @@ TEST_F(PhysicsTest, QueriesSeeCollidersThatMovedOrSwitchedOff) {
     ASSERT_TRUE(physics.Raycast({0, 0, 0}, {1, 0, 0}));
 
     door->GetTransform().SetPosition({3, 0, 10});
-    EXPECT_TRUE(physics.Raycast({0, 0, 0}, {1, 0, 0})) << "queries see the last step until transforms are pushed";
+    EXPECT_TRUE(physics.Raycast({0, 0, 0}, {1, 0, 0}))
+        << "queries see the last step until transforms are pushed";
     physics.SyncTransforms();
     EXPECT_FALSE(physics.Raycast({0, 0, 0}, {1, 0, 0}));
     EXPECT_TRUE(physics.Raycast({0, 0, 10}, {1, 0, 0}));
@@ -128,7 +136,8 @@ TEST_F(PhysicsTest, CollisionMatrixAndIgnoredPairsLetBodiesFallThrough) {
 
     Steps(60);
     EXPECT_LT(onLayer5->GetTransform().Position().y, -3.0f) << "layer 5 no longer meets layer 0";
-    EXPECT_NEAR(onLayer31->GetTransform().Position().y, 0.5f, 0.05f) << "the matrix treats layer 31 like any other";
+    EXPECT_NEAR(onLayer31->GetTransform().Position().y, 0.5f, 0.05f)
+        << "the matrix treats layer 31 like any other";
     EXPECT_LT(ghost->GetTransform().Position().y, -3.0f) << "an ignored pair passes through";
 
     // Switched back on: the next crate lands again.

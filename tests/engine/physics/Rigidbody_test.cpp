@@ -1,5 +1,8 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <functional>
+
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -29,7 +32,8 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityByTheirOwnRules) {
         rb->AddForce({c.push, 0, 0}, c.mode);
         w.Step(1, 0.02f);
         EXPECT_NEAR(rb->Velocity().x, c.expected, 1e-3f) << "mode " << static_cast<int>(c.mode);
-        EXPECT_NEAR(o->GetTransform().Position().x, c.expected * 0.02f, 1e-3f) << "mode " << static_cast<int>(c.mode);
+        EXPECT_NEAR(o->GetTransform().Position().x, c.expected * 0.02f, 1e-3f)
+            << "mode " << static_cast<int>(c.mode);
     }
 }
 
@@ -144,6 +148,87 @@ TEST_F(PhysicsTest, CollidersOnChildObjectsMoveWithTheirBody) {
     // parts never meet each other.
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"Item enter Area", "Item enter Floor", "Item hit Floor"}));
+}
+
+TEST_F(PhysicsTest, EachShapeRestsOnTheFloorAtItsSize) {
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> make;
+        float restingY;
+    };
+    const Case cases[] = {
+        {"box",
+         [](GameObject* o) {
+             o->AddComponent<BoxCollider>()->size = {1, 0.4f, 1};
+         },
+         0.2f},
+        {"scaled box",
+         [](GameObject* o) {
+             o->GetTransform().SetLocalScale({2, 2, 2});
+             o->AddComponent<BoxCollider>()->size = {1, 0.4f, 1};
+         },
+         0.4f},
+        {"sphere", [](GameObject* o) { o->AddComponent<SphereCollider>()->radius = 0.3f; }, 0.3f},
+        {"standing capsule",
+         [](GameObject* o) {
+             auto* c = o->AddComponent<CapsuleCollider>();
+             c->radius = 0.3f;
+             c->height = 1.8f;
+         },
+         0.9f},
+        {"lying capsule",
+         [](GameObject* o) {
+             auto* c = o->AddComponent<CapsuleCollider>();
+             c->radius = 0.3f;
+             c->height = 1.8f;
+             c->direction = 0;
+         },
+         0.3f},
+        {"offset box",
+         [](GameObject* o) {
+             auto* b = o->AddComponent<BoxCollider>();
+             b->size = {1, 1, 1};
+             b->center = {0, 0.5f, 0};
+         },
+         0.0f},
+    };
+    std::vector<Rigidbody*> bodies;
+    float x = -15;
+    for (const Case& c : cases) {
+        GameObject* o = world.CreateObject(c.name);
+        o->GetTransform().SetPosition({x += 5, 2, 0});
+        c.make(o);
+        bodies.push_back(o->AddComponent<Rigidbody>());
+        bodies.back()->freezeRotation = true;  // the lying capsule must not roll away
+    }
+    Steps(150);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_NEAR(bodies[i]->GetTransform().Position().y, cases[i].restingY, 0.03f) << cases[i].name;
+    }
+}
+
+TEST_F(PhysicsTest, BouncesUseTheLowerRestitutionOfTheTwo) {
+    // Balls of restitution 0.9 dropped on floors of 0, 0.9 and 1: the last two bounce alike (a product
+    // would give 0.81 against 0.9).
+    const float floors[] = {0.0f, 0.9f, 1.0f};
+    std::vector<Rigidbody*> balls;
+    for (int i = 0; i < 3; ++i) {
+        Box("Floor", {i * 5.0f, -0.5f, 0}, {4, 1, 4})->restitution = floors[i];
+        GameObject* o = world.CreateObject("Ball");
+        o->GetTransform().SetPosition({i * 5.0f, 2, 0});
+        o->AddComponent<SphereCollider>()->restitution = 0.9f;
+        balls.push_back(o->AddComponent<Rigidbody>());
+    }
+    float peaks[3] = {0, 0, 0};
+    Steps(40);  // all have landed
+    for (int step = 0; step < 60; ++step) {
+        Steps(1);
+        for (int i = 0; i < 3; ++i) peaks[i] = std::max(peaks[i], balls[i]->GetTransform().Position().y);
+    }
+    EXPECT_LT(peaks[0], 0.6f) << "no bounce off a floor of 0";
+    EXPECT_GT(peaks[1], 1.0f);
+    EXPECT_NEAR(peaks[1], peaks[2], 0.02f);
 }
 
 }  // namespace
