@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/house_sim/BareSide.h"
+#include "tools/house_sim/EngineSide.h"
 #include "tools/house_sim/Layout.h"
 
 using namespace housesim;
@@ -30,7 +31,7 @@ double RunChild(const std::string& side, const Layout& layout) {
     pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
-        Result r = RunBare(layout);
+        Result r = side == "bare" ? RunBare(layout) : RunEngine(layout);
         std::printf("%s\nhouse-sim %s: navmesh_bake_ms=%.2f\n", Summary(side, r).c_str(), side.c_str(), r.bakeMs);
         std::fflush(stdout);
         double median = Median(r.frameUs);
@@ -49,7 +50,7 @@ double RunChild(const std::string& side, const Layout& layout) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string layoutFile = TIPTOE_HOUSE_SIM_LAYOUT, side = "bare";
+    std::string layoutFile = TIPTOE_HOUSE_SIM_LAYOUT, side = "both";
     int runs = 3;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
@@ -77,8 +78,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_house_sim: %s\n", e.what());
         return 2;
     }
-    std::vector<double> bare;
-    for (int r = 0; r < runs; ++r) bare.push_back(RunChild("bare", layout));
-    std::printf("house-sim bare: median of %d runs median_us=%.2f\n", runs, Median(bare));
+    // Alternate the sides so that a change in the machine's load touches both alike.
+    std::vector<double> bare, engine;
+    for (int r = 0; r < runs; ++r) {
+        if (side != "engine") bare.push_back(RunChild("bare", layout));
+        if (side != "bare") engine.push_back(RunChild("engine", layout));
+    }
+    if (!bare.empty()) std::printf("house-sim bare: median of %d runs median_us=%.2f\n", runs, Median(bare));
+    if (!engine.empty()) std::printf("house-sim engine: median of %d runs median_us=%.2f\n", runs, Median(engine));
+    if (!bare.empty() && !engine.empty() && Median(bare) > 0)
+        std::printf("house-sim ratio engine/bare: %.2f (goal: at most 1.3)\n", Median(engine) / Median(bare));
     return 0;
 }
