@@ -5,12 +5,16 @@
 #include <memory>
 
 #include "app/Options.h"
+#include "app/RealtimeCommands.h"
+#include "app/RealtimeHost.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/Builtins.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -21,6 +25,9 @@ namespace tiptoe {
 
 void RegisterAllTypes(TypeRegistry& registry) {
     RegisterCoreTypes(registry);
+    RegisterPhysicsTypes(registry);
+    RegisterNavTypes(registry);
+    RegisterRealtimeTypes(registry);
     RegisterGameTypes(registry);
 }
 
@@ -105,10 +112,26 @@ int RunApp(const std::vector<std::string>& args) {
         PlayerPrefs::Attach(nullptr);
         return 1;
     }
-    if (!options.headless) {
-        Say("the window is not available in this build yet; running headless");
-        options.headless = true;
+    // Physics first: its step follows the components' FixedUpdate; then input, interface, audio, drawing.
+    InstallPhysics(world);
+    InstallNavigation(world);
+    HostOptions hostOptions;
+    hostOptions.headless = options.headless;
+    hostOptions.width = options.width;
+    hostOptions.height = options.height;
+    hostOptions.fullscreen = options.fullscreen;
+    std::string error;
+    std::unique_ptr<RealtimeHost> host = RealtimeHost::Create(world, hostOptions, error);
+    if (!host) {
+        Say("warning: " + error + "; running headless");
+        options.headless = hostOptions.headless = true;
+        host = RealtimeHost::Create(world, hostOptions, error);
+        if (!host) {
+            Say("cannot start: " + error);
+            return 1;
+        }
     }
+    if (script) AddRealtimeCommands(*script, *host);
     // Headless runs repeat exactly: fixed frame time, and loads finish on the frame their reader does.
     world.Scenes().SetWaitForReader(options.headless);
 
@@ -127,10 +150,13 @@ int RunApp(const std::vector<std::string>& args) {
                 delta = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
+            if (!host->PumpEvents()) break;  // the player closed the window
             world.Frame(delta);
+            host->EndFrame();
             if (script) script->AfterFrame();
             ++frame;
         }
+        if (!options.screenshot.empty() && !host->Screenshot(options.screenshot)) status = 1;
         if (script) {
             if (script->FailedScript()) {
                 Say(script->Error());
@@ -143,7 +169,11 @@ int RunApp(const std::vector<std::string>& args) {
         }
     }
     // Objects may save on their way out: tear the world down while the store is still attached.
+    // The host releases the window and GPU through the world's subsystems: objects go first, then the
+    // host, then the world.
     script.reset();
+    world.Clear();
+    host.reset();
     worldOwner.reset();
     PlayerPrefs::Save();
     PlayerPrefs::Attach(nullptr);

@@ -1,0 +1,27 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+
+namespace tiptoe {
+
+void Light::Register(TypeBuilder<Light>& type) {
+    type.Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("shadows", &Light::shadows)
+        .Field("shadowStrength", &Light::shadowStrength)
+        .Field("ambientColor", &Light::ambientColor);
+}
+
+Vec3 Light::Direction() const { return glm::normalize(GetTransform().Forward()); }
+
+void Light::OnEnable() {
+    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
+}
+
+void Light::OnDisable() {
+    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
+}
+
+}  // namespace tiptoe

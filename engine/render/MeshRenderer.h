@@ -1,0 +1,60 @@
+#pragma once
+// Draws a mesh at its object's transform with a colour and an optional texture. The mesh is a primitive
+// ("box", "plane", "quad", "sphere", "cylinder", "capsule") or a content path ("meshes/face.json").
+// Blend-shape weights (0 to 100) deform meshes that have shapes (faces); SkinnedMeshRenderer is the same
+// component under the name game code uses for such meshes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace tiptoe {
+
+class Mesh;
+
+class MeshRenderer : public Component {
+public:
+    static void Register(TypeBuilder<MeshRenderer>& type);
+
+    /// Primitive name or content path of the mesh.
+    std::string mesh = "box";
+    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    /// Content path of a PNG (empty: plain colour).
+    std::string texture;
+    /// Texture repeats across the mesh (u, v).
+    Vec2 tiling{1.0f, 1.0f};
+    bool castShadows = true;
+    /// Weights of the mesh's blend shapes, 0 to 100, by shape index.
+    std::vector<float> blendShapeWeights;
+
+    /// Sets the weight of blend shape `index`, clamped to 0..100.
+    void SetBlendShapeWeight(int index, float weight);
+    /// Weight of blend shape `index` (0 for shapes never set).
+    float GetBlendShapeWeight(int index) const;
+    /// Bumped when a weight changes, so the renderer re-blends only then.
+    unsigned BlendVersion() const { return blendVersion_; }
+
+    void SetMesh(std::string name) { mesh = std::move(name); }
+    void SetColor(const Vec4& c) { color = c; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // ---- kept by the renderer ----
+    std::shared_ptr<const Mesh> resolvedMesh;
+    std::string resolvedName;  // the `mesh` value resolvedMesh was made from
+    int rendererSlot = -1;
+
+private:
+    unsigned blendVersion_ = 0;
+};
+
+class SkinnedMeshRenderer : public MeshRenderer {
+public:
+    static void Register(TypeBuilder<SkinnedMeshRenderer>& type);
+};
+
+}  // namespace tiptoe

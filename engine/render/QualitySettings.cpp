@@ -1,0 +1,35 @@
+#include "engine/render/QualitySettings.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace tiptoe {
+
+namespace {
+constexpr std::array<QualityLevel, 4> kLevels{{
+    {"Fastest", 0.6f, 0, 0, 15.0f, 1},
+    {"Low", 0.8f, 0, 1024, 15.0f, 1},
+    {"Medium", 1.0f, 2, 2048, 20.0f, 2},
+    {"High", 1.0f, 4, 2048, 30.0f, 3},
+}};
+std::atomic<int> gLevel{2};
+}  // namespace
+
+int QualitySettings::GetQualityLevel() { return gLevel.load(); }
+
+void QualitySettings::SetQualityLevel(int level) { gLevel = std::clamp(level, 0, LevelCount() - 1); }
+
+int QualitySettings::LevelCount() { return static_cast<int>(kLevels.size()); }
+
+const QualityLevel& QualitySettings::Level(int index) {
+    return kLevels[static_cast<size_t>(std::clamp(index, 0, LevelCount() - 1))];
+}
+
+std::vector<std::string> QualitySettings::Names() {
+    std::vector<std::string> names;
+    for (auto& l : kLevels) names.emplace_back(l.name);
+    return names;
+}
+
+}  // namespace tiptoe

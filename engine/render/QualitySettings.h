@@ -1,0 +1,38 @@
+#pragma once
+// Rendering quality levels, shared by the whole process (the settings screen switches them):
+//   0 Fastest  0.6 resolution, no anti-aliasing, no shadows
+//   1 Low      0.8 resolution, no anti-aliasing, 1024 shadow map, one tap
+//   2 Medium   full resolution, 2x MSAA, 2048 shadow map, 2x2 filtered
+//   3 High     full resolution, 4x MSAA, 2048 shadow map, 3x3 filtered, longer shadow distance
+// The game uses levels 1 to 3.
+#include <string>
+#include <vector>
+
+namespace tiptoe {
+
+struct QualityLevel {
+    const char* name = "";
+    /// Fraction of the window's pixel size the 3D view is drawn at (then scaled up).
+    float renderScale = 1.0f;
+    /// Samples per pixel (0 or 1: none).
+    int msaa = 0;
+    /// Shadow map size in texels (0: no shadows).
+    int shadowMapSize = 0;
+    /// Shadows reach this far from the camera, metres.
+    float shadowDistance = 20.0f;
+    /// Shadow filter: 1 one tap, 2 a 2x2 block, 3 a 3x3 block.
+    int shadowFilter = 1;
+};
+
+class QualitySettings {
+public:
+    static int GetQualityLevel();
+    /// Switches the level; values outside 0..LevelCount()-1 are clamped. Takes effect at the next frame.
+    static void SetQualityLevel(int level);
+    static int LevelCount();
+    static const QualityLevel& Level(int index);
+    static const QualityLevel& Current() { return Level(GetQualityLevel()); }
+    static std::vector<std::string> Names();
+};
+
+}  // namespace tiptoe

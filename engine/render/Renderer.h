@@ -1,0 +1,110 @@
+#pragma once
+// The forward renderer: a Subsystem that draws every camera in its LateFrame (render-target cameras
+// first, then the screen cameras by depth), with one sun and its shadow map, then the overlay (the
+// interface). It exists only when a window is open; headless worlds have none, and the components
+// (MeshRenderer, Camera, Light) simply find no renderer to join.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+
+namespace tiptoe {
+
+class Window;
+class Camera;
+class Light;
+class MeshRenderer;
+class Mesh;
+class Texture;
+class TextureLibrary;
+class MeshLibrary;
+class OverlayPainter;
+struct Vertex2D;
+struct DrawCommand2D;
+
+/// What one frame drew, as plain data (the benchmark replays it with bare GL calls).
+struct FrameRecord {
+    struct Draw {
+        std::shared_ptr<const Mesh> mesh;
+        Mat4 model{1.0f};
+        Vec4 color{1.0f};
+        Vec2 tiling{1.0f};
+        std::shared_ptr<Texture> texture;
+    };
+    enum class PassKind { Shadow, Target, Screen };
+    struct Pass {
+        PassKind kind = PassKind::Screen;
+        Mat4 viewProj{1.0f};
+        std::shared_ptr<Texture> target;  // Target passes
+        Vec4 viewport{0.0f};              // pixels: x, y, width, height
+        bool clearColor = false;
+        bool clearDepth = false;
+        Vec4 clear{0.0f};
+        std::vector<Draw> draws;
+    };
+    std::vector<Pass> passes;
+    Mat4 lightViewProj{1.0f};
+    Vec3 toSun{0.0f, 1.0f, 0.0f};
+    Vec3 sunColor{1.0f};
+    Vec3 ambient{0.3f};
+    float shadowStrength = 0.0f;
+    int shadowMapSize = 0;
+    int shadowFilter = 0;
+    int msaa = 0;
+    int sceneWidth = 0;   // size the 3D view was drawn at
+    int sceneHeight = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    std::vector<Vertex2D> overlayVertices;
+    std::vector<uint32_t> overlayIndices;
+    std::vector<DrawCommand2D> overlayCommands;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int culled = 0;
+};
+
+class Renderer : public Subsystem {
+public:
+    /// Uses the window's current GL context; call Init before the first frame.
+    Renderer(World& world, Window& window);
+    ~Renderer() override;
+
+    /// Compiles the shaders and makes the buffers; false with `error` set when the GL driver refuses.
+    bool Init(std::string& error);
+    /// Draws the frame (called by the world, after the interface and audio).
+    void LateFrame(World& world) override;
+
+    /// Draws the current state again and writes it as a PNG; false (logged) on failure.
+    bool Screenshot(const std::filesystem::path& file);
+    /// Frees every GL object now (the context is about to go); the renderer draws nothing afterwards.
+    void ReleaseGpu();
+
+    void Add(MeshRenderer* renderer);
+    void Remove(MeshRenderer* renderer);
+    void Add(Camera* camera);
+    void Remove(Camera* camera);
+    void Add(Light* light);
+    void Remove(Light* light);
+    void AddOverlay(OverlayPainter* painter);
+    void RemoveOverlay(OverlayPainter* painter);
+
+    TextureLibrary& Textures();
+    MeshLibrary& Meshes();
+    const RenderStats& Stats() const;
+    /// Copies what the next frame draws into `record` (once).
+    void CaptureNextFrame(FrameRecord* record);
+    /// Size the 3D view was last drawn at, in pixels.
+    void SceneSize(int& width, int& height) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tiptoe
