@@ -1,0 +1,344 @@
+#include "game/level/GamePlayManager.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/core/SoundController.h"
+#include "game/level/LevelBasedParams.h"
+#include "game/level/MissionObjectives.h"
+#include "game/ui/GamePlayUIManager.h"
+#include "game/ui/ImageFader.h"
+#include "game/world/AreaSystem.h"
+
+namespace tiptoe {
+
+namespace {
+using Prefs = PlayerPrefsHandler;
+
+void SetActive(GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- life cycle
+
+void GamePlayManager::Awake() {
+    Instance = this;
+    if (isTestingOn) {
+        Prefs::SetCurrentMode(modeNo);
+        Prefs::SetCurrentLevel(lvlNo);
+    }
+    // A saved mode or level outside the catalogue (an old save, a damaged store) would index nothing:
+    // play the first level instead, and save that so progression and texts agree with what is played.
+    int mode = Prefs::CurrentMode();
+    int level = Prefs::CurrentLevel();
+    if (!HasTemplate(mode, level)) {
+        Log::Warning("GamePlayManager: there is no level " + std::to_string(level) + " in mode " +
+                     std::to_string(mode) + "; playing the first level of mode 0 instead");
+        Prefs::SetCurrentMode(0);
+        Prefs::SetCurrentLevel(0);
+    }
+    playedMode_ = Prefs::CurrentMode();
+    playedLevel_ = Prefs::CurrentLevel();
+    ApplySoundSettings();
+}
+
+void GamePlayManager::Start() {
+    GAProgressEvent(StatusStart);
+    if (Prefs::GetBool("StartingCutScene") || !gameStartCutScene) {
+        CurrentLevelSettings();
+        return;
+    }
+    Prefs::SetBool("StartingCutScene", true);
+    gameStartCutScene->SetActive(true);
+}
+
+void GamePlayManager::OnDestroy() {
+    // A later scene must never reach a manager that is gone.
+    if (Instance == this) Instance = nullptr;
+}
+
+bool GamePlayManager::HasTemplate(int mode, int level) const {
+    if (mode < 0 || mode >= static_cast<int>(modes.size())) return false;
+    const auto& levels = modes[static_cast<size_t>(mode)].levels;
+    return level >= 0 && level < static_cast<int>(levels.size()) && levels[static_cast<size_t>(level)];
+}
+
+// ---------------------------------------------------------------- level set-up and play
+
+void GamePlayManager::CurrentLevelSettings() {
+    if (currentLevel) {
+        // Two copies of one level would both run their hooks.
+        Log::Warning("GamePlayManager: the level is already set up; CurrentLevelSettings ignored");
+        return;
+    }
+    int mode = Prefs::CurrentMode();
+    int level = Prefs::CurrentLevel();
+    if (!HasTemplate(mode, level)) {
+        Log::Error("GamePlayManager: the game-play scene lists no level template for mode " +
+                   std::to_string(mode) + " level " + std::to_string(level) + "; back to the menu");
+        BackToMenu();
+        return;
+    }
+    const PrefabRef& tpl = modes[static_cast<size_t>(mode)].levels[static_cast<size_t>(level)];
+    GameObject* copy = GetWorld().Instantiate(*tpl.asset);
+    currentLevel = copy ? copy->GetComponent<LevelBasedParams>() : nullptr;
+    if (!currentLevel) {
+        Log::Error("GamePlayManager: the level template " + tpl.asset->Path() +
+                   " has no LevelBasedParams on its root; back to the menu");
+        if (copy) GetWorld().Destroy(copy);
+        BackToMenu();
+        return;
+    }
+    copy->SetActive(true);
+    if (currentLevel->levelStartCutScene) {
+        currentLevel->levelStartCutScene->SetActive(true);
+        return;
+    }
+    if (uiManager) uiManager->ShowObjectives();
+}
+
+void GamePlayManager::BackToMenu() {
+    if (uiManager && uiManager->loadingScreen) {
+        uiManager->OpenScene(GamePlayUIManager::MenuScene);
+    } else {
+        GetWorld().Scenes().LoadScene(GamePlayUIManager::MenuScene);
+    }
+}
+
+void GamePlayManager::GameStart() {
+    Log::Info("GameStart");
+    SetGameToPlay(0);
+    if (!currentLevel) return;
+    SetActive(currentLevel->playArea, true);
+    if (uiManager) uiManager->RefreshCoinsCounterTextValue();
+    if (player && currentLevel->playerPos) {
+        const Transform& start = currentLevel->playerPos->GetTransform();
+        player->GetTransform().SetPosition(start.Position());
+        player->GetTransform().SetRotation(start.Rotation());
+    }
+    if (currentLevel->levelHaveWife) WifeSetting();
+    if (uiManager)
+        uiManager->SetCurrentTaskText(currentLevel->tasks.empty() ? std::string() : currentLevel->tasks[0]);
+    if (currentLevel->tasks.empty()) Log::Warning("GamePlayManager: the level has no tasks");
+    EnablePlayer(true);
+    currentLevel->onLevelStart.Invoke();
+}
+
+bool GamePlayManager::IsGameReadyToPlay() const {
+    return gameStartFlag && !gamePauseFlag && !gameOverFlag && !gameCompleteFlag;
+}
+
+void GamePlayManager::SetGameToPlay(int no) {
+    gameStartFlag = gamePauseFlag = gameOverFlag = gameCompleteFlag = false;
+    switch (no) {
+        case 0:
+            gameStartFlag = true;
+            break;
+        case 1:
+            gamePauseFlag = true;
+            break;
+        case 2:
+            gameOverFlag = true;
+            break;
+        default:
+            gameCompleteFlag = true;
+            break;
+    }
+}
+
+void GamePlayManager::EnablePlayer(bool flag) {
+    SetActive(player, flag);
+    if (!uiManager) return;
+    SetActive(uiManager->humanControlsScreen, flag);
+    SetActive(uiManager->radarArrows, flag);
+    SetActive(uiManager->currentTaskUI, flag);
+}
+
+void GamePlayManager::EnableWife(bool flag) {
+    if (!currentLevel || !currentLevel->levelHaveWife) return;
+    SetActive(wifeAI, flag);
+    if (wifeAI) wifeAI->SendMessage("EnableWifeCamera", Arg(flag));
+    if (uiManager) SetActive(uiManager->wifeViewUI, flag);
+    SetActive(currentLevel->waypoints, flag);
+}
+
+void GamePlayManager::WifeSetting() {
+    if (!currentLevel) return;
+    if (wifeAI && currentLevel->wifePos) {
+        const Transform& start = currentLevel->wifePos->GetTransform();
+        wifeAI->GetTransform().SetPosition(start.Position());
+        wifeAI->GetTransform().SetRotation(start.Rotation());
+    }
+    if (wifeAI) wifeAI->SendMessage("SetWaypoints", Arg(currentLevel->waypoints));
+    if (uiManager && currentLevel->wifeCanBeDistracted) SetActive(uiManager->videoBtnToDistractWife, true);
+    EnableWife(true);
+}
+
+// ---------------------------------------------------------------- end of the attempt
+
+void GamePlayManager::ShowCutScene(GameObject* /*cutScene*/) {
+    StartRoutine(FailSequence());
+}
+
+Routine GamePlayManager::FailSequence() {
+    if (uiManager) uiManager->ShowFadingPanel();
+    co_await WaitSeconds{1.0f};
+    EnableWife(false);
+    if (areaSystem) {
+        areaSystem->ShowCutScene();
+    } else {
+        GameOver();
+    }
+    EnablePlayer(false);
+    if (uiManager && uiManager->fadingPanel) uiManager->fadingPanel->FadeOut(1.0f);
+}
+
+void GamePlayManager::GameComplete() {
+    // A second completion would move the progression on twice.
+    if (gameOverFlag || gameCompleteFlag) return;
+    gameCompleteFlag = true;
+    GAProgressEvent(StatusComplete);
+    Log::Info("GameComplete");
+    StartRoutine(CompleteRoutine());
+}
+
+Routine GamePlayManager::CompleteRoutine() {
+    UnlockNextLevel();
+    if (uiManager) SetActive(uiManager->radarArrows, false);
+    co_await WaitSeconds{1.0f};
+    if (uiManager) SetActive(uiManager->gameCompleteScreen, true);
+}
+
+void GamePlayManager::GameOver() {
+    if (gameCompleteFlag || gameOverFlag) return;
+    gameOverFlag = true;
+    GAProgressEvent(StatusFail);
+    Log::Info("GameOver");
+    StartRoutine(GameOverRoutine());
+}
+
+Routine GamePlayManager::GameOverRoutine() {
+    if (uiManager) SetActive(uiManager->radarArrows, false);
+    co_await WaitSeconds{1.0f};
+    if (uiManager) SetActive(uiManager->gameOverScreen, true);
+}
+
+// ---------------------------------------------------------------- analytics and progression
+
+void GamePlayManager::GAProgressEvent(int status) {
+    std::string title = GetModeName();
+    int level = Prefs::CurrentLevel();
+    Log::Info("PlayerPrefsHandler.CurrentLevel: " + std::to_string(level));
+    ProgressionStatus s = status == StatusComplete ? ProgressionStatus::Complete
+                          : status == StatusFail   ? ProgressionStatus::Fail
+                                                   : ProgressionStatus::Start;
+    Analytics::NewProgressionEvent(s, "Mode " + title + " Level " + std::to_string(level + 1));
+}
+
+void GamePlayManager::GAThrowExceptionEvent(std::string str) {
+    Analytics::NewErrorEvent(ErrorSeverity::Debug, str);
+}
+
+void GamePlayManager::UnlockNextLevel() {
+    const int mode = Prefs::CurrentMode();
+    const int finished = Prefs::CurrentLevel();
+    // Modes other than 0 and 1 count from mode 0's unlocked levels.
+    int unlocked = mode == 1 ? Prefs::Mode1_UnlockLevel() : Prefs::Mode0_UnlockLevel();
+    if (unlocked <= 9) {
+        if (finished == unlocked - 1) ++unlocked;
+        Prefs::SetCurrentLevel(finished + 1);
+    } else if (unlocked == 10) {
+        if (finished == 9) {
+            Prefs::SetCurrentLevel(0);
+            if (mode == 0 && Prefs::Mode1_UnlockLevel() == 0) Prefs::SetMode1_UnlockLevel(1);
+        } else if (finished >= 0 && finished <= 8) {
+            Prefs::SetCurrentLevel(finished + 1);
+        }
+    }
+    switch (mode) {
+        case 0:
+            Prefs::SetMode0_UnlockLevel(unlocked);
+            break;
+        case 1:
+            Prefs::SetMode1_UnlockLevel(unlocked);
+            break;
+        case 2:
+            Prefs::SetMode2_UnlockLevel(unlocked);
+            break;
+        default:
+            break;
+    }
+    if (finished == 9 && unlocked == 10) Prefs::SetCurrentMode(mode <= 0 ? mode + 1 : 0);
+}
+
+std::string GamePlayManager::GetModeName() {
+    switch (Prefs::CurrentMode()) {
+        case 0:
+            return "ZuzirarOraReDid";
+        case 1:
+            return "Zovodav Oz Uze Darovizi";
+        default:
+            return "WrongMode";
+    }
+}
+
+void GamePlayManager::GASkipLevelRewardEvent() {
+    Analytics::NewDesignEvent("Mode" + GetModeName() + " Level Skipped " +
+                              std::to_string(Prefs::CurrentLevel() + 1));
+}
+
+// ---------------------------------------------------------------- sound
+
+void GamePlayManager::ApplySoundSettings() {
+    // With sound off the whole scene is silent, music included.
+    AudioListener::SetPause(!Prefs::GetBool("Sound"));
+    if (SoundController* sound = SoundController::instance) {
+        sound->MuteMainMenuBackgroundMusic();
+        sound->PlayGamePlayBackgroundMusic();
+        if (sound->_gamePlayBgAudioSource) sound->_gamePlayBgAudioSource->SetVolume(0.8f);
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+void GamePlayManager::Register(TypeBuilder<GamePlayManager>& type) {
+    type.Field("areaSystem", &GamePlayManager::areaSystem);
+    type.Field("uiManager", &GamePlayManager::uiManager);
+    type.Field("levelsData", &GamePlayManager::levelsData);
+    type.Field("player", &GamePlayManager::player);
+    type.Field("wifeAI", &GamePlayManager::wifeAI);
+    type.Field("currentLevel", &GamePlayManager::currentLevel);
+    type.Field("modes", &GamePlayManager::modes);
+    type.Field("gameStartCutScene", &GamePlayManager::gameStartCutScene);
+    type.Field("levelFailCutScene", &GamePlayManager::levelFailCutScene);
+    type.Field("wifeDistractionCutScene", &GamePlayManager::wifeDistractionCutScene);
+    type.Field("gameStartFlag", &GamePlayManager::gameStartFlag);
+    type.Field("gamePauseFlag", &GamePlayManager::gamePauseFlag);
+    type.Field("gameOverFlag", &GamePlayManager::gameOverFlag);
+    type.Field("gameCompleteFlag", &GamePlayManager::gameCompleteFlag);
+    type.Field("isTestingOn", &GamePlayManager::isTestingOn);
+    type.Field("modeNo", &GamePlayManager::modeNo);
+    type.Field("lvlNo", &GamePlayManager::lvlNo);
+    type.Operation("CurrentLevelSettings", &GamePlayManager::CurrentLevelSettings);
+    type.Operation("GameStart", &GamePlayManager::GameStart);
+    type.Operation("SetGameToPlay", &GamePlayManager::SetGameToPlay);
+    type.Operation("EnablePlayer", &GamePlayManager::EnablePlayer);
+    type.Operation("EnableWife", &GamePlayManager::EnableWife);
+    type.Operation("WifeSetting", &GamePlayManager::WifeSetting);
+    type.Operation("ShowCutScene", &GamePlayManager::ShowCutScene);
+    type.Operation("GameComplete", &GamePlayManager::GameComplete);
+    type.Operation("GameOver", &GamePlayManager::GameOver);
+    type.Operation("GAProgressEvent", &GamePlayManager::GAProgressEvent);
+    type.Operation("GAThrowExceptionEvent", &GamePlayManager::GAThrowExceptionEvent);
+    type.Operation("UnlockNextLevel", &GamePlayManager::UnlockNextLevel);
+    type.Operation("GASkipLevelRewardEvent", &GamePlayManager::GASkipLevelRewardEvent);
+}
+
+}  // namespace tiptoe

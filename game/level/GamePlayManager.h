@@ -1,0 +1,113 @@
+#pragma once
+// Drives one attempt at one level in the game-play scene: picks the level from the saved mode and
+// level, copies its template, shows its start cut scene or objective, starts play on the player's OK,
+// and ends the attempt with completion or failure (progression, analytics, the end panels).
+//
+// The husband and the wife are reached as objects: their own components are called by the names they
+// register ("EnableWifeCamera", "SetWaypoints", "SetCustomTarget"; fields "playerCanMove", "cameraCanMove").
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "game/level/Episode.h"
+
+namespace tiptoe {
+
+class AreaSystem;
+class GamePlayUIManager;
+class GameObject;
+class LevelBasedParams;
+class MissionObjectives;
+template <class T>
+class TypeBuilder;
+
+class GamePlayManager : public Component {
+public:
+    /// Analytics progression statuses for GAProgressEvent.
+    static constexpr int StatusStart = 0;
+    static constexpr int StatusComplete = 1;
+    static constexpr int StatusFail = 2;
+
+    AreaSystem* areaSystem = nullptr;
+    GamePlayUIManager* uiManager = nullptr;
+    /// The texts catalogue.
+    MissionObjectives* levelsData = nullptr;
+    /// The husband's object.
+    GameObject* player = nullptr;
+    /// The wife's object.
+    GameObject* wifeAI = nullptr;
+    /// The level script copied for this attempt; null until the level is set up.
+    LevelBasedParams* currentLevel = nullptr;
+    /// Per mode, the level templates in level order.
+    std::vector<Episode> modes;
+    /// Shown once per install before the first level; its end calls CurrentLevelSettings().
+    GameObject* gameStartCutScene = nullptr;
+    GameObject* levelFailCutScene = nullptr;
+    GameObject* wifeDistractionCutScene = nullptr;
+    bool gameStartFlag = false;
+    bool gamePauseFlag = false;
+    bool gameOverFlag = false;
+    bool gameCompleteFlag = false;
+    /// The manager of the loaded game-play scene; null when there is none.
+    static inline GamePlayManager* Instance = nullptr;
+    /// Editor testing: forces modeNo and lvlNo into the saved progress on every load.
+    bool isTestingOn = false;
+    int modeNo = 0;
+    int lvlNo = 0;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    /// Copies the current level's template into the scene and opens it (start cut scene or objective).
+    void CurrentLevelSettings();
+    /// Starts play: places the husband and the wife, shows the first task, enables the player.
+    void GameStart();
+    /// True only while playing: gameStartFlag set and the other three clear.
+    bool IsGameReadyToPlay() const;
+    /// Clears the four flags and sets one: 0 start, 1 pause, 2 over, other complete.
+    void SetGameToPlay(int no);
+    /// Shows or hides the player object, the controls, the radar arrows and the task line.
+    void EnablePlayer(bool flag);
+    /// Shows or hides the wife, her camera and view picture and the waypoints (levels with a wife only).
+    void EnableWife(bool flag);
+    /// Places the wife at her start and hands her the level's waypoints.
+    void WifeSetting();
+    /// Starts the level-fail sequence (fade, area cut scene); the argument is not used.
+    void ShowCutScene(GameObject* cutScene);
+    /// Ends the attempt as completed (ignored after a failure or a first completion).
+    void GameComplete();
+    /// Ends the attempt as failed (ignored after a completion or a first failure).
+    void GameOver();
+    /// Sends the progression event "Mode <title> Level <n>": status 0 start, 1 complete, 2 fail.
+    void GAProgressEvent(int status);
+    /// Sends an analytics error event of debug severity.
+    void GAThrowExceptionEvent(std::string str);
+
+    /// Moves the saved current mode, level and unlocked count on after a completed or skipped level.
+    void UnlockNextLevel();
+    /// Title of the saved current mode ("WrongMode" for a mode without one).
+    std::string GetModeName();
+    /// Sends the skip-level design event for the saved current mode and level.
+    void GASkipLevelRewardEvent();
+
+    /// The mode and level this attempt plays (the saved values may have moved on since).
+    int PlayedMode() const { return playedMode_; }
+    int PlayedLevel() const { return playedLevel_; }
+
+    static void Register(TypeBuilder<GamePlayManager>& type);
+
+private:
+    /// True when modes holds a template for the given mode and level.
+    bool HasTemplate(int mode, int level) const;
+    void ApplySoundSettings();
+    void BackToMenu();
+    Routine FailSequence();
+    Routine CompleteRoutine();
+    Routine GameOverRoutine();
+
+    int playedMode_ = 0;
+    int playedLevel_ = 0;
+};
+
+}  // namespace tiptoe

@@ -1,0 +1,52 @@
+#include "game/ui/GameCompleteScript.h"
+
+#include <string>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Text.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/core/SoundController.h"
+#include "game/level/GamePlayManager.h"
+#include "game/rewards/Data_KJ.h"
+#include "game/ui/GamePlayUIManager.h"
+
+namespace tiptoe {
+
+namespace {
+GamePlayUIManager* Interface() {
+    return GamePlayManager::Instance ? GamePlayManager::Instance->uiManager : nullptr;
+}
+}  // namespace
+
+void GameCompleteScript::Start() {
+    if (SoundController::instance) SoundController::instance->PlayGameCompleteSound();
+    if (rewardText) rewardText->SetText(std::to_string(rewardCoins));
+    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + rewardCoins);
+    if (GamePlayUIManager* ui = Interface()) {
+        ui->RefreshCoinsCounterTextValue();
+        ui->ShowCrossPromotion();
+    }
+}
+
+void GameCompleteScript::OnEnable() {
+    Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(this, &GameCompleteScript::GiveCoinsReward_2x));
+}
+
+void GameCompleteScript::OnDisable() {
+    Data_KJ::OnRewardCoins_2x.Unsubscribe(
+        RewardCoins_2x::Bind(this, &GameCompleteScript::GiveCoinsReward_2x));
+}
+
+void GameCompleteScript::GiveCoinsReward_2x() {
+    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + rewardCoins);
+    if (rewardText) rewardText->SetText(std::to_string(2 * rewardCoins));
+    if (GamePlayUIManager* ui = Interface()) ui->RefreshCoinsCounterTextValue();
+}
+
+void GameCompleteScript::Register(TypeBuilder<GameCompleteScript>& type) {
+    type.Field("rewardCoins", &GameCompleteScript::rewardCoins);
+    type.Field("rewardText", &GameCompleteScript::rewardText);
+    type.Operation("GiveCoinsReward_2x", &GameCompleteScript::GiveCoinsReward_2x);
+}
+
+}  // namespace tiptoe

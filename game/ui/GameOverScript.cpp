@@ -1,0 +1,42 @@
+#include "game/ui/GameOverScript.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/core/SoundController.h"
+#include "game/level/GamePlayManager.h"
+#include "game/rewards/Data_KJ.h"
+#include "game/ui/GamePlayUIManager.h"
+
+namespace tiptoe {
+
+void GameOverScript::Start() {
+    if (SoundController::instance) SoundController::instance->PlayGameOverSound();
+}
+
+void GameOverScript::OnEnable() {
+    if (PlayerPrefsHandler::CurrentMode() == 1 && PlayerPrefsHandler::CurrentLevel() == 9 && levelSkipBtn) {
+        levelSkipBtn->SetActive(false);
+    }
+    Data_KJ::OnRewardSkipLevel.Subscribe(RewardSkipLevel::Bind(this, &GameOverScript::SkipLevel));
+}
+
+void GameOverScript::OnDisable() {
+    Data_KJ::OnRewardSkipLevel.Unsubscribe(RewardSkipLevel::Bind(this, &GameOverScript::SkipLevel));
+}
+
+void GameOverScript::SkipLevel() {
+    GamePlayManager* manager = GamePlayManager::Instance;
+    // A second finished video while the next level is already loading would skip a second level.
+    if (!manager || skipped_) return;
+    skipped_ = true;
+    manager->UnlockNextLevel();
+    if (manager->uiManager) manager->uiManager->OpenScene(GamePlayUIManager::GamePlayScene);
+}
+
+void GameOverScript::Register(TypeBuilder<GameOverScript>& type) {
+    type.Field("levelSkipBtn", &GameOverScript::levelSkipBtn);
+    type.Operation("SkipLevel", &GameOverScript::SkipLevel);
+}
+
+}  // namespace tiptoe

@@ -1,0 +1,293 @@
+#include "game/ui/GamePlayUIManager.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/core/SoundController.h"
+#include "game/level/GamePlayManager.h"
+#include "game/level/MissionObjectives.h"
+#include "game/menus/LoadingScript.h"
+#include "game/ui/ImageFader.h"
+
+namespace tiptoe {
+
+namespace {
+using Prefs = PlayerPrefsHandler;
+
+void SetActive(GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+/// The text widget on the first child of `box`.
+Text* FirstChildText(GameObject* box) {
+    GameObject* child = box ? box->Child(0) : nullptr;
+    return child ? child->GetComponent<Text>() : nullptr;
+}
+
+/// Bytes of the UTF-8 sequence starting at s[i] (1 for a stray byte).
+size_t Utf8Length(const std::string& s, size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    return std::min(n, s.size() - i);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- objective
+
+void GamePlayUIManager::ShowObjectives() {
+    int mode = Prefs::CurrentMode();
+    int level = Prefs::CurrentLevel();
+    GamePlayManager* manager = GamePlayManager::Instance;
+    const LevelData* data = manager && manager->levelsData ? manager->levelsData->Find(mode, level) : nullptr;
+    std::string objective;
+    if (data) {
+        objective = data->levelObjectives;
+    } else {
+        // Without a text the screen still opens, so the player can press OK and play.
+        Log::Warning("GamePlayUIManager: the texts catalogue has no objective for mode " +
+                     std::to_string(mode) + " level " + std::to_string(level));
+    }
+    StopRoutine(typewriter_);
+    typewriter_ = StartRoutine(TypeObjective(std::move(objective)));
+}
+
+Routine GamePlayUIManager::TypeObjective(std::string objective) {
+    SetActive(objectiveScreen, true);
+    // One character at a time; a character outside the basic plane counts as two, as in UTF-16.
+    for (size_t i = 0; i < objective.size();) {
+        size_t n = Utf8Length(objective, i);
+        if (objectiveText) objectiveText->SetText(objectiveText->GetText() + objective.substr(i, n));
+        i += n;
+        co_await WaitSeconds{0.03f};
+        if (n == 4) co_await WaitSeconds{0.03f};
+    }
+}
+
+void GamePlayUIManager::OkBtnClicked() {
+    SetActive(objectiveScreen, false);
+    SetActive(radarArrows, true);
+    if (GamePlayManager::Instance) GamePlayManager::Instance->GameStart();
+    StopRoutine(typewriter_);
+}
+
+// ---------------------------------------------------------------- pause and end screens
+
+void GamePlayUIManager::PlayClick() {
+    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+}
+
+void GamePlayUIManager::MuteGamePlayMusic() {
+    if (SoundController::instance) SoundController::instance->MuteGamePlayBackgroundMusic();
+}
+
+void GamePlayUIManager::ApplySoundSwitchToListener() {
+    AudioListener::SetPause(!Prefs::GetBool("Sound"));
+}
+
+void GamePlayUIManager::PauseBtnClick() {
+    PlayClick();
+    GetWorld().GetTime().SetTimeScale(0.0f);
+    SetActive(pauseScreen, true);
+    GamePlayManager* manager = GamePlayManager::Instance;
+    if (manager) {
+        manager->SetGameToPlay(1);
+        manager->EnablePlayer(false);
+    }
+    SetActive(radarArrows, false);
+    AudioListener::SetPause(true);
+}
+
+void GamePlayUIManager::PauseScreenBtnClicked(int no) {
+    GetWorld().GetTime().SetTimeScale(1.0f);
+    ApplySoundSwitchToListener();
+    PlayClick();
+    if (no == 0) {
+        if (GamePlayManager* manager = GamePlayManager::Instance) {
+            manager->SetGameToPlay(0);
+            manager->EnablePlayer(true);
+        }
+        SetActive(radarArrows, true);
+        SetActive(pauseScreen, false);
+    } else if (no == 1) {
+        OpenScene(GamePlayScene);
+    } else {
+        MuteGamePlayMusic();
+        OpenScene(MenuScene);
+    }
+}
+
+void GamePlayUIManager::GameOverScreenBtnClicked(int no) {
+    GetWorld().GetTime().SetTimeScale(1.0f);
+    PlayClick();
+    if (no == 0) {
+        OpenScene(GamePlayScene);
+    } else {
+        MuteGamePlayMusic();
+        OpenScene(MenuScene);
+    }
+}
+
+void GamePlayUIManager::GameCompleteScreenBtnClicked(int no) {
+    GetWorld().GetTime().SetTimeScale(1.0f);
+    PlayClick();
+    if (no == 0) {
+        OpenScene(GamePlayScene);
+    } else if (no == 1) {
+        // Replay the level just finished. The completion already moved the saved level (and after a
+        // mode's tenth level also the mode) on, so stepping one level back would give level -1 there:
+        // go back to the mode and level this attempt played instead.
+        if (GamePlayManager* manager = GamePlayManager::Instance) {
+            Prefs::SetCurrentMode(manager->PlayedMode());
+            Prefs::SetCurrentLevel(manager->PlayedLevel());
+        } else {
+            Prefs::SetCurrentLevel(std::max(0, Prefs::CurrentLevel() - 1));
+        }
+        OpenScene(GamePlayScene);
+    } else {
+        MuteGamePlayMusic();
+        OpenScene(MenuScene);
+    }
+}
+
+void GamePlayUIManager::OpenScene(int sceneIndex) {
+    if (!loadingScreen) {
+        Log::Warning("GamePlayUIManager: no loading screen; loading scene " + std::to_string(sceneIndex) +
+                     " directly");
+        GetWorld().Scenes().LoadScene(sceneIndex);
+        return;
+    }
+    loadingScreen->sceneToLoadIndex = sceneIndex;
+    loadingScreen->SetEnabled(true);
+    loadingScreen->Object().SetActive(true);
+}
+
+// ---------------------------------------------------------------- texts, notifications, buttons
+
+void GamePlayUIManager::RefreshCoinsCounterTextValue() {
+    std::string coins = std::to_string(Prefs::Coins());
+    for (Text* text : coinsCounterText) {
+        if (text) text->SetText(coins);
+    }
+}
+
+void GamePlayUIManager::SetCurrentTaskText(std::string task) {
+    if (Text* text = FirstChildText(currentTaskUI)) text->SetText(std::move(task));
+}
+
+void GamePlayUIManager::EnableCurrentTaskUI(bool flag) {
+    SetActive(currentTaskUI, flag);
+}
+
+void GamePlayUIManager::EnableRadarArrows(bool flag) {
+    SetActive(radarArrows, flag);
+}
+
+void GamePlayUIManager::ShowNotificationMsg(std::string msg) {
+    StartRoutine(NotificationRoutine(std::move(msg)));
+}
+
+Routine GamePlayUIManager::NotificationRoutine(std::string msg) {
+    if (Text* text = FirstChildText(notification)) text->SetText(std::move(msg));
+    SetActive(notification, true);
+    co_await WaitSeconds{4.0f};
+    SetActive(notification, false);
+}
+
+namespace {
+void Bind(Button* button, std::function<void()> listener) {
+    if (!button) return;
+    button->onClick.RemoveAllListeners();
+    button->onClick.AddListener(std::move(listener));
+    button->Object().SetActive(true);
+}
+void Unbind(Button* button) {
+    if (!button) return;
+    button->onClick.RemoveAllListeners();
+    button->Object().SetActive(false);
+}
+}  // namespace
+
+void GamePlayUIManager::AddPickDropActionListener(std::function<void()> listenerMethod) {
+    Bind(pickAndDropBtn, std::move(listenerMethod));
+}
+void GamePlayUIManager::RemovePickDropActionListener() {
+    Unbind(pickAndDropBtn);
+}
+void GamePlayUIManager::AddGenericActionListener(std::function<void()> listenerMethod) {
+    Bind(actionBtn, std::move(listenerMethod));
+}
+void GamePlayUIManager::RemoveGenericActionListener() {
+    Unbind(actionBtn);
+}
+
+// ---------------------------------------------------------------- fading panel and promotion
+
+void GamePlayUIManager::ShowFadingPanel() {
+    if (fadingPanel) fadingPanel->Object().SetActive(true);
+}
+
+void GamePlayUIManager::HideFadingPanel(float time) {
+    if (fadingPanel) fadingPanel->FadeOut(time);
+}
+
+void GamePlayUIManager::ShowCrossPromotion() {
+    Log::Info("ShowCrossPromotion");
+    int count = PlayerPrefs::GetInt("CP", 0);
+    if (count <= 4) {
+        PlayerPrefs::SetInt("CP", count + 1);
+        return;
+    }
+    PlayerPrefs::SetInt("CP", 0);
+    SetActive(largeCrossPromotionPanel, true);
+}
+
+// ---------------------------------------------------------------- registration
+
+void GamePlayUIManager::Register(TypeBuilder<GamePlayUIManager>& type) {
+    type.Field("radarArrows", &GamePlayUIManager::radarArrows);
+    type.Field("coinsCounterText", &GamePlayUIManager::coinsCounterText);
+    type.Field("objectiveText", &GamePlayUIManager::objectiveText);
+    type.Field("notification", &GamePlayUIManager::notification);
+    type.Field("currentTaskUI", &GamePlayUIManager::currentTaskUI);
+    type.Field("pickAndDropBtn", &GamePlayUIManager::pickAndDropBtn);
+    type.Field("actionBtn", &GamePlayUIManager::actionBtn);
+    type.Field("videoBtnToDistractWife", &GamePlayUIManager::videoBtnToDistractWife);
+    type.Field("humanControlsScreen", &GamePlayUIManager::humanControlsScreen);
+    type.Field("objectiveScreen", &GamePlayUIManager::objectiveScreen);
+    type.Field("pauseScreen", &GamePlayUIManager::pauseScreen);
+    type.Field("gameCompleteScreen", &GamePlayUIManager::gameCompleteScreen);
+    type.Field("gameOverScreen", &GamePlayUIManager::gameOverScreen);
+    type.Field("loadingScreen", &GamePlayUIManager::loadingScreen);
+    type.Field("wifeViewUI", &GamePlayUIManager::wifeViewUI);
+    type.Field("wifeAlertUI", &GamePlayUIManager::wifeAlertUI);
+    type.Field("fadingPanel", &GamePlayUIManager::fadingPanel);
+    type.Field("largeCrossPromotionPanel", &GamePlayUIManager::largeCrossPromotionPanel);
+    type.Operation("ShowObjectives", &GamePlayUIManager::ShowObjectives);
+    type.Operation("OkBtnClicked", &GamePlayUIManager::OkBtnClicked);
+    type.Operation("PauseBtnClick", &GamePlayUIManager::PauseBtnClick);
+    type.Operation("PauseScreenBtnClicked", &GamePlayUIManager::PauseScreenBtnClicked);
+    type.Operation("GameOverScreenBtnClicked", &GamePlayUIManager::GameOverScreenBtnClicked);
+    type.Operation("GameCompleteScreenBtnClicked", &GamePlayUIManager::GameCompleteScreenBtnClicked);
+    type.Operation("OpenScene", &GamePlayUIManager::OpenScene);
+    type.Operation("RefreshCoinsCounterTextValue", &GamePlayUIManager::RefreshCoinsCounterTextValue);
+    type.Operation("SetCurrentTaskText", &GamePlayUIManager::SetCurrentTaskText);
+    type.Operation("EnableCurrentTaskUI", &GamePlayUIManager::EnableCurrentTaskUI);
+    type.Operation("EnableRadarArrows", &GamePlayUIManager::EnableRadarArrows);
+    type.Operation("ShowNotificationMsg", &GamePlayUIManager::ShowNotificationMsg);
+    type.Operation("RemovePickDropActionListener", &GamePlayUIManager::RemovePickDropActionListener);
+    type.Operation("RemoveGenericActionListener", &GamePlayUIManager::RemoveGenericActionListener);
+    type.Operation("ShowFadingPanel", &GamePlayUIManager::ShowFadingPanel);
+    type.Operation("HideFadingPanel", &GamePlayUIManager::HideFadingPanel);
+    type.Operation("ShowCrossPromotion", &GamePlayUIManager::ShowCrossPromotion);
+}
+
+}  // namespace tiptoe

@@ -1,0 +1,98 @@
+#pragma once
+// The interface controller of the game-play scene: objective typewriter, task line, notifications,
+// coin counters, the two context buttons, the fading panel, the pause screen, the buttons of the
+// pause, failure and completion screens, scene changes through the loading screen, and the periodic
+// large cross-promotion panel. Reached through GamePlayManager::uiManager.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace tiptoe {
+
+class Button;
+class GameObject;
+class ImageFader;
+class LoadingScript;
+class Text;
+template <class T>
+class TypeBuilder;
+
+class GamePlayUIManager : public Component {
+public:
+    /// Scene numbers used for scene changes.
+    static constexpr int MenuScene = 1;
+    static constexpr int GamePlayScene = 2;
+
+    GameObject* radarArrows = nullptr;
+    std::vector<Text*> coinsCounterText;
+    Text* objectiveText = nullptr;
+    /// Notification box; the text on its first child shows the message.
+    GameObject* notification = nullptr;
+    /// Current-task box; the text on its first child shows the task.
+    GameObject* currentTaskUI = nullptr;
+    Button* pickAndDropBtn = nullptr;
+    Button* actionBtn = nullptr;
+    GameObject* videoBtnToDistractWife = nullptr;
+    GameObject* humanControlsScreen = nullptr;
+    GameObject* objectiveScreen = nullptr;
+    GameObject* pauseScreen = nullptr;
+    GameObject* gameCompleteScreen = nullptr;
+    GameObject* gameOverScreen = nullptr;
+    LoadingScript* loadingScreen = nullptr;
+    GameObject* wifeViewUI = nullptr;
+    GameObject* wifeAlertUI = nullptr;
+    ImageFader* fadingPanel = nullptr;
+    GameObject* largeCrossPromotionPanel = nullptr;
+
+    /// Types out the current level's objective on the objective screen.
+    void ShowObjectives();
+    /// The objective's OK: hides the screen, shows the radar arrows, starts play, stops the typing.
+    void OkBtnClicked();
+    /// Pauses: time scale 0, pause screen, player off, audio listener paused.
+    void PauseBtnClick();
+    /// Pause screen: 0 resume, 1 restart, other home.
+    void PauseScreenBtnClicked(int no);
+    /// Failure panel: 0 retry, other home.
+    void GameOverScreenBtnClicked(int no);
+    /// Completion panel: 0 next, 1 replay, other home.
+    void GameCompleteScreenBtnClicked(int no);
+    /// Loads a scene behind the loading screen.
+    void OpenScene(int sceneIndex);
+    /// Sets every coin counter to the saved coins.
+    void RefreshCoinsCounterTextValue();
+    /// Shows `task` on the current-task line.
+    void SetCurrentTaskText(std::string task);
+    void EnableCurrentTaskUI(bool flag);
+    void EnableRadarArrows(bool flag);
+    /// Shows a notification for 4 game seconds.
+    void ShowNotificationMsg(std::string msg);
+    /// Makes `listenerMethod` the one run-time listener of the pick-and-drop button and shows it.
+    void AddPickDropActionListener(std::function<void()> listenerMethod);
+    /// Clears the pick-and-drop button's run-time listeners and hides it.
+    void RemovePickDropActionListener();
+    /// Makes `listenerMethod` the one run-time listener of the action button and shows it.
+    void AddGenericActionListener(std::function<void()> listenerMethod);
+    /// Clears the action button's run-time listeners and hides it.
+    void RemoveGenericActionListener();
+    /// Activates the fading panel, which fades in by itself.
+    void ShowFadingPanel();
+    /// Fades the fading panel out over `time` seconds and then deactivates it.
+    void HideFadingPanel(float time);
+    /// Counts completions; every sixth call opens the large cross-promotion panel.
+    void ShowCrossPromotion();
+
+    static void Register(TypeBuilder<GamePlayUIManager>& type);
+
+private:
+    Routine TypeObjective(std::string objective);
+    Routine NotificationRoutine(std::string msg);
+    void ApplySoundSwitchToListener();
+    void PlayClick();
+    void MuteGamePlayMusic();
+
+    RoutineHandle typewriter_;
+};
+
+}  // namespace tiptoe

@@ -1,0 +1,66 @@
+#include "game/world/AreaSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/level/GamePlayManager.h"
+#include "game/level/LevelBasedParams.h"
+#include "game/level/RecordReader.h"
+#include "game/world/AreaName.h"
+
+namespace tiptoe {
+
+void FieldCodec<AllAreas>::Read(AllAreas& v, const nlohmann::json& j, FieldReader& r) {
+    RecordReader(j, r, "AllAreas")
+        .Member("areaName", v.areaName)
+        .Member("areaTransform", v.areaTransform)
+        .Finish();
+}
+
+nlohmann::json FieldCodec<AllAreas>::Write(const AllAreas& v) {
+    return {{"areaName", FieldCodec<AreaName*>::Write(v.areaName)},
+            {"areaTransform", FieldCodec<GameObject*>::Write(v.areaTransform)}};
+}
+
+void AreaSystem::ShowCutScene() {
+    GamePlayManager* manager = GamePlayManager::Instance;
+    if (manager && manager->currentLevel && manager->currentLevel->playArea) {
+        manager->currentLevel->playArea->SetActive(false);
+    }
+    const Areas area = PlayerPrefsHandler::CurrentPlayerArea;
+    GameObject* pose = nullptr;
+    for (const AllAreas& entry : allAreas) {
+        if (entry.areaName && entry.areaName->GetArea() == area) {
+            pose = entry.areaTransform;
+            break;
+        }
+    }
+    if (!pose || cutscenes.empty()) {
+        // No place for a cut scene here (or no cut scene at all): the level fails at once.
+        if (pose) Log::Warning("AreaSystem: no fail cut scenes are listed; the level fails at once");
+        if (manager) manager->GameOver();
+        return;
+    }
+    int pick = GetWorld().GetRandom().Range(0, static_cast<int>(cutscenes.size()));
+    GameObject* cutScene = cutscenes[static_cast<size_t>(pick)];
+    if (!cutScene) {
+        Log::Warning("AreaSystem: fail cut scene " + std::to_string(pick) +
+                     " is not set; the level fails at once");
+        if (manager) manager->GameOver();
+        return;
+    }
+    Transform& t = cutScene->GetTransform();
+    t.SetPosition(pose->GetTransform().Position());
+    t.SetRotation(pose->GetTransform().Rotation());
+    cutScene->SetActive(true);
+}
+
+void AreaSystem::Register(TypeBuilder<AreaSystem>& type) {
+    type.Field("allAreas", &AreaSystem::allAreas);
+    type.Field("cutscenes", &AreaSystem::cutscenes);
+    type.Operation("ShowCutScene", &AreaSystem::ShowCutScene);
+}
+
+}  // namespace tiptoe

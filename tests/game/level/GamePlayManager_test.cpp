@@ -1,0 +1,229 @@
+// One attempt at a level in a real game-play scene: set-up, the one-time start cut scene, start of
+// play, completion one frame after LevelComplete, the fail sequence, and the saved-level fallback.
+#include "game/level/GamePlayManager.h"
+
+#include <gtest/gtest.h>
+
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/level/LevelBasedParams.h"
+#include "game/support/GamePlayScene.h"
+#include "game/ui/GamePlayUIManager.h"
+
+namespace tiptoe::testing {
+namespace {
+
+using Prefs = PlayerPrefsHandler;
+using GamePlayManagerTest = GamePlaySceneTest;
+
+TEST_F(GamePlayManagerTest, SceneStartCopiesTheLevelAndTypesItsObjective) {
+    LoadGamePlay();
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start Mode ZuzirarOraReDid Level 1"}));
+    ASSERT_NE(manager->currentLevel, nullptr);
+    EXPECT_EQ(manager->currentLevel->Object().Name(), "LevelA");
+    EXPECT_TRUE(Active("Canvas/Objective"));
+    EXPECT_FALSE(Active("LevelA/PlayArea"));
+    // Typed one character per 0.03 s: after 0.1 s only part of "Make tea." shows.
+    Run(0.1);
+    std::string partial = TextOf("Canvas/Objective/Text");
+    EXPECT_FALSE(partial.empty());
+    EXPECT_LT(partial.size(), 9u);
+    EXPECT_EQ(partial, std::string("Make tea.").substr(0, partial.size()));
+    Run(0.5);
+    EXPECT_EQ(TextOf("Canvas/Objective/Text"), "Make tea.");
+    EXPECT_FALSE(manager->IsGameReadyToPlay());
+}
+
+TEST_F(GamePlayManagerTest, OkStartsPlayWithEverythingPlaced) {
+    LoadGamePlay();
+    Run(0.1);
+    Play();
+    std::string typed = TextOf("Canvas/Objective/Text");
+    EXPECT_TRUE(manager->IsGameReadyToPlay());
+    EXPECT_FALSE(Active("Canvas/Objective"));
+    for (const char* shown : {"Canvas/Radar", "Canvas/Controls", "Canvas/Task", "Player", "LevelA/PlayArea",
+                              "Wife", "Canvas/WifeView", "LevelA/Waypoints", "Canvas/Distract"}) {
+        EXPECT_TRUE(Active(shown)) << shown;
+    }
+    EXPECT_EQ(TextOf("Canvas/Task/Label"), "Find the kettle");
+    Vec3 p = Obj("Player")->GetTransform().Position();
+    EXPECT_NEAR(p.x, 2.0f, 1e-5);
+    EXPECT_NEAR(p.z, 3.0f, 1e-5);
+    EXPECT_NEAR(Obj("Player")->GetTransform().EulerAngles().y, 90.0f, 1e-3);
+    EXPECT_NEAR(Obj("Wife")->GetTransform().Position().x, -4.0f, 1e-5);
+    auto* wife = Obj("Wife")->GetComponent<TestWife>();
+    EXPECT_TRUE(wife->cameraOn);
+    EXPECT_EQ(wife->waypoints, Obj("LevelA/Waypoints"));
+    EXPECT_EQ(TestJournal::lines, (std::vector<std::string>{"level started"}));
+    // The typing stopped where it was.
+    Run(0.5);
+    EXPECT_EQ(TextOf("Canvas/Objective/Text"), typed);
+}
+
+TEST_F(GamePlayManagerTest, GameStartCutSceneShowsOncePerInstall) {
+    SetManagerFields(R"(, "gameStartCutScene": "StartCutScene")");
+    LoadGamePlay();
+    EXPECT_TRUE(Active("StartCutScene"));
+    EXPECT_EQ(manager->currentLevel, nullptr) << "the level waits for the cut scene's end";
+    EXPECT_TRUE(Prefs::GetBool("StartingCutScene"));
+    manager->CurrentLevelSettings();  // the cut scene's end
+    EXPECT_TRUE(Active("Canvas/Objective"));
+    LogCapture log;
+    manager->CurrentLevelSettings();  // a second call makes no second copy of the level
+    EXPECT_TRUE(log.Contains("already set up"));
+    int copies = 0;
+    for (auto& root : world.Roots()) copies += root->Name() == "LevelA" ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+
+    LoadGamePlay();  // the next attempt goes straight to the level
+    EXPECT_FALSE(Active("StartCutScene"));
+    EXPECT_NE(manager->currentLevel, nullptr);
+}
+
+TEST_F(GamePlayManagerTest, LevelStartCutSceneComesBeforeTheObjective) {
+    Prefs::SetCurrentLevel(1);
+    LoadGamePlay();
+    EXPECT_TRUE(Active("LevelB/Intro"));
+    EXPECT_FALSE(Active("Canvas/Objective"));
+    Obj("LevelB")->SendMessage("StartTheLevel");  // the cut scene's end
+    Run(0.2);
+    EXPECT_TRUE(Active("Canvas/Objective"));
+    EXPECT_EQ(TextOf("Canvas/Objective/Text").substr(0, 2), "Sn");
+    Play();
+    // A level without a wife leaves her, her view and the distraction button as the scene has them.
+    EXPECT_FALSE(Active("Wife"));
+    EXPECT_FALSE(Active("Canvas/WifeView"));
+    EXPECT_FALSE(Active("Canvas/Distract"));
+    manager->EnableWife(true);
+    EXPECT_FALSE(Active("Wife"));
+}
+
+TEST_F(GamePlayManagerTest, CompletionComesOneFrameAfterLevelCompleteAndThePanelOneSecondLater) {
+    LoadGamePlay();
+    Play();
+    Analytics::Reset();
+    manager->currentLevel->LevelComplete();
+    EXPECT_FALSE(manager->gameCompleteFlag) << "not in the same call";
+    world.Frame(kFrame);
+    EXPECT_TRUE(manager->gameCompleteFlag);
+    EXPECT_FALSE(manager->IsGameReadyToPlay());
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Complete Mode ZuzirarOraReDid Level 1"}));
+    // Progression ran before the panel shows; the radar arrows went at once.
+    EXPECT_EQ(Prefs::CurrentLevel(), 1);
+    EXPECT_EQ(Prefs::Mode0_UnlockLevel(), 2);
+    EXPECT_FALSE(Active("Canvas/Radar"));
+    Run(0.9);
+    EXPECT_FALSE(Active("Canvas/Complete"));
+    Run(0.15);
+    EXPECT_TRUE(Active("Canvas/Complete"));
+    world.Frame(kFrame);  // the panel's first frame pays the coins
+    EXPECT_EQ(Prefs::Coins(), 1100);
+    EXPECT_EQ(TextOf("Canvas/Complete/Reward"), "100");
+    EXPECT_EQ(TextOf("Canvas/Coins"), "1100");
+    EXPECT_EQ(TextOf("Canvas/Pause/Coins"), "1100");
+
+    // Neither a failure nor a second completion changes anything now.
+    manager->GameOver();
+    manager->GameComplete();
+    Run(1.2);
+    EXPECT_FALSE(Active("Canvas/Over"));
+    EXPECT_EQ(Prefs::CurrentLevel(), 1);
+    EXPECT_EQ(Progressions().size(), 1u);
+}
+
+TEST_F(GamePlayManagerTest, FailSequenceFadesPlaysTheAreaCutSceneThenShowsTheFailurePanel) {
+    LoadGamePlay();
+    Play();
+    PlayerPrefsHandler::CurrentPlayerArea = Areas::Kitchen;
+    manager->ShowCutScene(nullptr);
+    EXPECT_TRUE(Active("Canvas/Fader"));
+    Run(0.95);
+    EXPECT_TRUE(Active("Player"));
+    EXPECT_FALSE(Active("FailCut"));
+    Run(0.1);
+    // At 1 s: wife and player gone, play area hidden, the cut scene placed at the kitchen's pose.
+    EXPECT_FALSE(Active("Wife"));
+    EXPECT_FALSE(Active("Player"));
+    EXPECT_FALSE(Active("LevelA/PlayArea"));
+    EXPECT_FALSE(Active("Canvas/Controls"));
+    ASSERT_TRUE(Active("FailCut"));
+    EXPECT_NEAR(Obj("FailCut")->GetTransform().Position().x, 5.0f, 1e-5);
+    EXPECT_NEAR(Obj("FailCut")->GetTransform().EulerAngles().y, 180.0f, 1e-3);
+    EXPECT_FALSE(manager->gameOverFlag) << "the cut scene's end fails the level";
+    Run(1.0);
+    EXPECT_FALSE(Active("Canvas/Fader")) << "faded out and switched off";
+
+    Analytics::Reset();
+    manager->GameOver();  // the cut scene's end
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Fail Mode ZuzirarOraReDid Level 1"}));
+    Run(1.05);
+    EXPECT_TRUE(Active("Canvas/Over"));
+    manager->GameComplete();  // ignored after a failure
+    world.Frame(kFrame);
+    EXPECT_EQ(Prefs::CurrentLevel(), 0);
+    EXPECT_FALSE(manager->gameCompleteFlag);
+}
+
+TEST_F(GamePlayManagerTest, FailInAnAreaWithoutAPoseFailsAtOnce) {
+    LoadGamePlay();
+    Play();
+    PlayerPrefsHandler::CurrentPlayerArea = Areas::BedroomUp1;
+    manager->ShowCutScene(nullptr);
+    Run(1.05);
+    EXPECT_TRUE(manager->gameOverFlag);
+    EXPECT_FALSE(Active("FailCut"));
+    Run(1.05);
+    EXPECT_TRUE(Active("Canvas/Over"));
+}
+
+TEST_F(GamePlayManagerTest, SavedLevelOutsideTheCatalogueFallsBackToTheFirstLevel) {
+    struct Case {
+        int mode, level;
+    };
+    for (Case c : {Case{0, 10}, Case{1, -1}, Case{5, 0}, Case{-2, 3}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.level));
+        Prefs::SetCurrentMode(c.mode);
+        Prefs::SetCurrentLevel(c.level);
+        LogCapture log;
+        LoadGamePlay();
+        EXPECT_TRUE(log.Contains("playing the first level of mode 0 instead"));
+        EXPECT_EQ(Prefs::CurrentMode(), 0);
+        EXPECT_EQ(Prefs::CurrentLevel(), 0);
+        EXPECT_EQ(manager->currentLevel->Object().Name(), "LevelA");
+    }
+}
+
+TEST_F(GamePlayManagerTest, TestingSwitchForcesTheSavedLevel) {
+    SetManagerFields(R"(, "isTestingOn": true, "modeNo": 0, "lvlNo": 1)");
+    LoadGamePlay();
+    EXPECT_EQ(Prefs::CurrentLevel(), 1);
+    EXPECT_EQ(manager->currentLevel->Object().Name(), "LevelB");
+}
+
+TEST_F(GamePlayManagerTest, SetGameToPlayLeavesExactlyOneFlag) {
+    LoadGamePlay();
+    struct Case {
+        int no;
+        bool start, pause, over, complete;
+    };
+    for (Case c : {Case{0, true, false, false, false}, Case{1, false, true, false, false},
+                   Case{2, false, false, true, false}, Case{7, false, false, false, true},
+                   Case{-1, false, false, false, true}}) {
+        manager->SetGameToPlay(c.no);
+        EXPECT_EQ(manager->gameStartFlag, c.start) << c.no;
+        EXPECT_EQ(manager->gamePauseFlag, c.pause) << c.no;
+        EXPECT_EQ(manager->gameOverFlag, c.over) << c.no;
+        EXPECT_EQ(manager->gameCompleteFlag, c.complete) << c.no;
+        EXPECT_EQ(manager->IsGameReadyToPlay(), c.no == 0);
+    }
+}
+
+TEST_F(GamePlayManagerTest, InstanceIsClearedWhenTheSceneGoes) {
+    LoadGamePlay();
+    world.Scenes().LoadScene(1);
+    world.Frame(kFrame);
+    EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1);
+    EXPECT_EQ(GamePlayManager::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace tiptoe::testing

@@ -1,0 +1,174 @@
+// The splash (first-launch defaults, 3 s, the privacy question until accepted) and the loading screen
+// (background, bar, held activation, and what it does with a scene that cannot be loaded).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/menus/LinkOpener.h"
+#include "game/menus/LoadingScript.h"
+#include "game/menus/SplashScript.h"
+#include "game/support/GamePlayScene.h"
+
+namespace tiptoe::testing {
+namespace {
+
+const char* kSplash = R"({"name": "splash", "objects": [
+  {"name": "Splash", "components": [{"type": "SplashScript", "fields": {
+    "privacyPolicyPanel": "Privacy", "loadingScript": "Loading"}}]},
+  {"name": "Privacy", "active": false},
+  {"name": "Promo", "active": false},
+  {"name": "Loading", "components": [{"type": "Image", "fields": {"sprite": "builtin:rounded"}},
+    {"type": "LoadingScript", "enabled": false, "fields": {"sceneToLoadIndex": 1, "cp": "Promo",
+      "fillbar": "Loading/Bar", "loadingBackgrounds": ["builtin:white", "builtin:circle", "builtin:ring"]}}],
+    "children": [{"name": "Bar", "components": [{"type": "Image"}]}]}]})";
+
+class SplashTest : public GamePlaySceneTest {
+protected:
+    void SetUp() override {
+        GamePlaySceneTest::SetUp();
+        Write("scenes/splash.json", kSplash);
+    }
+    void LoadSplash() {
+        world.Scenes().LoadScene(0);
+        world.Frame(kFrame);
+        ASSERT_EQ(world.Scenes().ActiveSceneIndex(), 0);
+    }
+    LoadingScript* Loading() { return Obj("Loading")->GetComponent<LoadingScript>(); }
+    SplashScript* Splash() { return Obj("Splash")->GetComponent<SplashScript>(); }
+    /// Runs frames until scene `index` is on (at most `gameSeconds`).
+    bool WaitForScene(int index, double gameSeconds = 10) {
+        for (int i = 0; i < gameSeconds * 60 && world.Scenes().ActiveSceneIndex() != index; ++i)
+            world.Frame(kFrame);
+        return world.Scenes().ActiveSceneIndex() == index;
+    }
+};
+
+TEST_F(SplashTest, FirstLaunchStoresDefaultsAsksThePrivacyQuestionAndAcceptingLoadsTheMenu) {
+    LoadSplash();
+    EXPECT_EQ(PlayerPrefs::GetInt("FirstPlay", 0), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Sound", 0), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Music", 0), 1);
+    Run(2.9);
+    EXPECT_FALSE(Active("Privacy"));
+    Run(0.2);
+    EXPECT_TRUE(Active("Privacy"));
+    EXPECT_FALSE(Loading()->Enabled());
+    Splash()->AcceptBtnClicked();
+    EXPECT_EQ(PlayerPrefs::GetInt("PrivacyPolicy", 0), 1);
+    EXPECT_FALSE(Active("Privacy"));
+    Run(0.03);  // two frames
+    EXPECT_FALSE(Loading()->Enabled());
+    Run(0.02);
+    EXPECT_TRUE(Loading()->Enabled()) << "0.05 s after the press";
+    EXPECT_TRUE(WaitForScene(1));
+}
+
+TEST_F(SplashTest, DecliningGoesOnButAsksAgainNextLaunchAndAcceptedGoesStraightOn) {
+    LoadSplash();
+    Run(3.1);
+    Splash()->DeclineBtnClicked();
+    EXPECT_FALSE(PlayerPrefs::HasKey("PrivacyPolicy"));
+    EXPECT_TRUE(WaitForScene(1));
+
+    PlayerPrefs::SetInt("Sound", 0);  // the player's own choice survives later launches
+    LoadSplash();
+    EXPECT_EQ(PlayerPrefs::GetInt("Sound", -1), 0);
+    Run(3.1);
+    EXPECT_TRUE(Active("Privacy")) << "asked again";
+
+    PlayerPrefs::SetInt("PrivacyPolicy", 1);
+    LoadSplash();
+    Run(3.1);
+    EXPECT_FALSE(Active("Privacy"));
+    EXPECT_TRUE(Loading()->Enabled());
+}
+
+TEST_F(SplashTest, LoadingScreenShowsABackgroundAndTheBarAndActivatesAtNinetyPercent) {
+    for (int unlocked : {2, 3}) {
+        SCOPED_TRACE("mode 0 levels unlocked: " + std::to_string(unlocked));
+        PlayerPrefsHandler::SetMode0_UnlockLevel(unlocked);
+        PlayerPrefs::SetInt("PrivacyPolicy", 1);
+        LoadSplash();
+        Obj("Loading/Bar")->GetComponent<Image>()->SetFillAmount(0.7f);
+        Run(3.02);
+        ASSERT_TRUE(Loading()->Enabled());
+        const std::string picture = Obj("Loading")->GetComponent<Image>()->GetSprite().path;
+        EXPECT_TRUE(picture == "builtin:white" || picture == "builtin:circle" || picture == "builtin:ring")
+            << picture;
+        EXPECT_FLOAT_EQ(Obj("Loading/Bar")->GetComponent<Image>()->fillAmount, 0.0f);
+        EXPECT_EQ(Active("Promo"), unlocked > 2);
+        // The read is done at once (headless), so the second check, a second after the screen came
+        // up, allows activation and the menu replaces the splash in the frame after it.
+        Run(0.85);
+        EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 0);
+        EXPECT_FLOAT_EQ(Obj("Loading/Bar")->GetComponent<Image>()->fillAmount, 0.0f);
+        Run(0.2);
+        EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1);
+    }
+}
+
+TEST_F(SplashTest, BackgroundsAreDrawnAfreshEachTime) {
+    PlayerPrefs::SetInt("PrivacyPolicy", 1);
+    LoadSplash();
+    std::set<std::string> seen;
+    for (int i = 0; i < 30; ++i) {
+        Loading()->SetEnabled(false);
+        Loading()->SetEnabled(true);
+        seen.insert(Obj("Loading")->GetComponent<Image>()->GetSprite().path);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(SplashTest, AMissingSceneGoesBackToTheMenuAndAMissingBackgroundStillLoads) {
+    LoadGamePlay();
+    {
+        LogCapture log;
+        ui->OpenScene(7);
+        EXPECT_TRUE(WaitForScene(1, 4));
+        EXPECT_TRUE(log.Contains("there is no scene 7; going back to the menu")) << log.Text();
+    }
+    LoadGamePlay();
+    ui->loadingScreen->loadingBackgrounds.clear();
+    LogCapture log;
+    ui->OpenScene(2);
+    EXPECT_TRUE(log.Contains("no loading backgrounds are set"));
+    WaitForSceneChange();  // the load goes on to the scene asked for
+    EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 2);
+    EXPECT_NE(manager, nullptr);
+}
+
+TEST_F(SplashTest, ASceneFileThatFailsToLoadGoesBackToTheMenu) {
+    LoadGamePlay();
+    Write("scenes/gameplay.json",
+          R"({"name": "broken", "objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    LogCapture log;
+    ui->OpenScene(2);
+    EXPECT_TRUE(WaitForScene(1));
+    EXPECT_TRUE(log.Contains("scene 2 could not be loaded")) << log.Text();
+}
+
+TEST(LinkOpenerTest, OnlyHttpsAndStoreLinksAreOpened) {
+    struct Case {
+        const char* link;
+        const char* address;  // "" when refused
+    };
+    const Case cases[] = {
+        {"https://example.org/privacy", "https://example.org/privacy"},
+        {"market://details?id=com.example.game",
+         "https://play.google.com/store/apps/details?id=com.example.game"},
+        {"http://example.org", ""},
+        {"file:///etc/passwd", ""},
+        {"https://example.org/a b", ""},
+        {"market://search?q=x", ""},
+        {"; rm -rf /", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(LinkOpener::DesktopAddress(c.link, why), c.address) << c.link;
+        EXPECT_EQ(why.empty(), *c.address != '\0') << c.link;
+    }
+}
+
+}  // namespace
+}  // namespace tiptoe::testing

@@ -1,0 +1,256 @@
+// The reward hub: which event each reward number raises, what analytics hears, and the handler list's
+// equality, removal and raise-snapshot rules.
+#include "game/rewards/Data_KJ.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/level/GamePlayManager.h"
+
+namespace tiptoe {
+namespace {
+
+std::vector<std::string> journal;
+
+/// Listens to every reward event and writes what it heard into the journal.
+struct Listener {
+    std::string name;
+    void Coins1000() { journal.push_back(name + ":1000"); }
+    void Coins3000() { journal.push_back(name + ":3000"); }
+    void Coins5000() { journal.push_back(name + ":5000"); }
+    void Coins10000() { journal.push_back(name + ":10000"); }
+    void Coins15000() { journal.push_back(name + ":15000"); }
+    void Coins20000() { journal.push_back(name + ":20000"); }
+    void Coins2x() { journal.push_back(name + ":2x"); }
+    void Level(int value) { journal.push_back(name + ":level" + std::to_string(value)); }
+    void Skip() { journal.push_back(name + ":skip"); }
+    void Wife() { journal.push_back(name + ":wife"); }
+
+    void SubscribeAll() {
+        Data_KJ::OnRewardCoins_1000.Subscribe(RewardCoins_1000::Bind(this, &Listener::Coins1000));
+        Data_KJ::OnRewardCoins_3000.Subscribe(RewardCoins_3000::Bind(this, &Listener::Coins3000));
+        Data_KJ::OnRewardCoins_5000.Subscribe(RewardCoins_5000::Bind(this, &Listener::Coins5000));
+        Data_KJ::OnRewardCoins_10000.Subscribe(RewardCoins_10000::Bind(this, &Listener::Coins10000));
+        Data_KJ::OnRewardCoins_15000.Subscribe(RewardCoins_15000::Bind(this, &Listener::Coins15000));
+        Data_KJ::OnRewardCoins_20000.Subscribe(RewardCoins_20000::Bind(this, &Listener::Coins20000));
+        Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(this, &Listener::Coins2x));
+        Data_KJ::OnRewardLevel.Subscribe(RewardLevel::Bind(this, &Listener::Level));
+        Data_KJ::OnRewardSkipLevel.Subscribe(RewardSkipLevel::Bind(this, &Listener::Skip));
+        Data_KJ::OnRewardWifeDistraction.Subscribe(RewardWifeDistraction::Bind(this, &Listener::Wife));
+    }
+};
+
+void ClearHub() {
+    Data_KJ::OnRewardCoins_1000.Clear();
+    Data_KJ::OnRewardCoins_3000.Clear();
+    Data_KJ::OnRewardCoins_5000.Clear();
+    Data_KJ::OnRewardCoins_10000.Clear();
+    Data_KJ::OnRewardCoins_15000.Clear();
+    Data_KJ::OnRewardCoins_20000.Clear();
+    Data_KJ::OnRewardCoins_2x.Clear();
+    Data_KJ::OnRewardLevel.Clear();
+    Data_KJ::OnRewardSkipLevel.Clear();
+    Data_KJ::OnRewardWifeDistraction.Clear();
+    Data_KJ::AdType = 0;
+}
+
+/// The analytics events of this test, each as "category:detail" (ads: placement; design: id).
+std::vector<std::string> AnalyticsHeard() {
+    std::vector<std::string> out;
+    for (const std::string& line : Analytics::RecentEvents()) {
+        auto j = nlohmann::json::parse(line);
+        if (j["category"] == "ads") {
+            EXPECT_EQ(j["action"], "RewardReceived");
+            EXPECT_EQ(j["adType"], "RewardedVideo");
+            EXPECT_EQ(j["sdk"], "Admob");
+            out.push_back("ads:" + j["placement"].get<std::string>());
+        } else if (j["category"] == "design") {
+            out.push_back("design:" + j["eventId"].get<std::string>());
+        }
+    }
+    return out;
+}
+
+class RewardHubTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlayerPrefs::Attach(store.get());
+        Analytics::Reset();
+        ClearHub();
+        journal.clear();
+    }
+    void TearDown() override {
+        ClearHub();
+        Analytics::Reset();
+        PlayerPrefs::Attach(nullptr);
+    }
+    std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInMemory();
+};
+
+TEST_F(RewardHubTest, EachRewardNumberRaisesItsEventAndReportsItsPlacement) {
+    struct Case {
+        int adType;
+        const char* heard;      // journal entry of the one listener, or "" for none
+        const char* placement;  // ad event placement, or "" for no event
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {1, "a:1000", "1000 Coins"},
+        {2, "a:3000", "3000 Coins"},
+        {3, "a:5000", "5000 Coins"},
+        {4, "a:10000", "10000 Coins"},
+        {5, "a:15000", "15000 Coins"},
+        {6, "a:20000", "20000 Coins"},
+        {7, "a:2x", "2x Coins"},
+        {8, "a:level1", "Level Unlock"},  // mode 0 on a fresh install: one level unlocked
+        {9, "a:skip", "Skip Level"},      // no game-play manager: no design event
+        {10, "a:wife", "Wife Distraction"},
+        {11, "", ""},
+        {-3, "", ""},
+    };
+    Listener a{"a"};
+    a.SubscribeAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("AdType " + std::to_string(c.adType));
+        journal.clear();
+        Analytics::Reset();
+        Data_KJ::AdType = c.adType;
+        Data_KJ::RewardedAdWatched();
+        std::vector<std::string> expectedJournal;
+        if (*c.heard) expectedJournal.push_back(c.heard);
+        EXPECT_EQ(journal, expectedJournal);
+        std::vector<std::string> expectedEvents;
+        if (*c.placement) expectedEvents.push_back(std::string("ads:") + c.placement);
+        EXPECT_EQ(AnalyticsHeard(), expectedEvents);
+        EXPECT_EQ(Data_KJ::AdType, c.adType) << "the hub never resets AdType";
+    }
+}
+
+TEST_F(RewardHubTest, RewardWithoutSubscribersStillReportsAndRepeatsUntilAdTypeChanges) {
+    Data_KJ::AdType = 1;
+    Data_KJ::RewardedAdWatched();
+    Listener a{"a"};
+    a.SubscribeAll();
+    Data_KJ::RewardedAdWatched();  // a second finished video after the one request
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:1000"}));
+    EXPECT_EQ(AnalyticsHeard(), (std::vector<std::string>{"ads:1000 Coins", "ads:1000 Coins"}));
+}
+
+TEST_F(RewardHubTest, LevelUnlockCarriesTheCurrentModesCount) {
+    Listener a{"a"};
+    a.SubscribeAll();
+    PlayerPrefsHandler::SetMode0_UnlockLevel(7);
+    PlayerPrefsHandler::SetMode1_UnlockLevel(3);
+    Data_KJ::AdType = 8;
+    for (int mode : {0, 1, 2}) {
+        PlayerPrefsHandler::SetCurrentMode(mode);
+        Data_KJ::RewardedAdWatched();
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:level7", "a:level3"}));  // mode 2 raises nothing
+    EXPECT_EQ(AnalyticsHeard(), (std::vector<std::string>(3, "ads:Level Unlock")));
+}
+
+TEST_F(RewardHubTest, SkipRunsTheSubscriberThenTheAdEventThenTheDesignEventAfterTheSkip) {
+    World world;
+    GameObject* flow = world.CreateObject("GamePlay");
+    auto* manager = flow->AddComponent<GamePlayManager>();
+    ASSERT_EQ(GamePlayManager::Instance, manager);
+    Analytics::Reset();  // forget the scene's own events
+    PlayerPrefsHandler::SetCurrentLevel(2);
+    PlayerPrefsHandler::SetMode0_UnlockLevel(3);
+
+    struct Skipper {
+        GamePlayManager* manager;
+        void Skip() {
+            journal.push_back("skip");
+            manager->UnlockNextLevel();
+        }
+    } skipper{manager};
+    Data_KJ::OnRewardSkipLevel.Subscribe(RewardSkipLevel::Bind(&skipper, &Skipper::Skip));
+    Data_KJ::AdType = 9;
+    Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(journal, (std::vector<std::string>{"skip"}));
+    EXPECT_EQ(AnalyticsHeard(),
+              (std::vector<std::string>{"ads:Skip Level", "design:ModeZuzirarOraReDid Level Skipped 4"}));
+    EXPECT_EQ(PlayerPrefsHandler::CurrentLevel(), 3);
+}
+
+TEST_F(RewardHubTest, HandlersAreEqualBySubscriberAndOperationAndUnsubscribeRemovesTheLastEqual) {
+    Listener a{"a"}, b{"b"};
+    auto aCoins = RewardCoins_1000::Bind(&a, &Listener::Coins1000);
+    auto& event = Data_KJ::OnRewardCoins_1000;
+    event.Subscribe(aCoins);
+    event.Subscribe(RewardCoins_1000::Bind(&b, &Listener::Coins1000));
+    event.Subscribe(RewardCoins_1000::Bind(&a, &Listener::Coins1000));  // a second time
+    event.Subscribe(RewardCoins_1000::Bind(&a, &Listener::Coins3000));  // same subscriber, other operation
+    event.Raise();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:1000", "b:1000", "a:1000", "a:3000"}));
+
+    // The same operation of another subscriber is not equal.
+    Listener c{"c"};
+    event.Unsubscribe(RewardCoins_1000::Bind(&c, &Listener::Coins1000));
+    EXPECT_EQ(event.Count(), 4u);
+    // A handler made afresh is equal; the last of the two equal ones goes.
+    event.Unsubscribe(RewardCoins_1000::Bind(&a, &Listener::Coins1000));
+    event.Unsubscribe(RewardCoins_1000::Bind(&a, &Listener::Coins3000));
+    journal.clear();
+    event.Raise();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:1000", "b:1000"}));
+    event.Unsubscribe(aCoins);
+    event.Unsubscribe(aCoins);  // nothing left of it: no effect
+    journal.clear();
+    event.Raise();
+    EXPECT_EQ(journal, (std::vector<std::string>{"b:1000"}));
+}
+
+TEST_F(RewardHubTest, ARaiseRunsOverTheListAsItStoodWhenItBegan) {
+    struct Rewirer {
+        Listener* leaving;
+        Listener* joining;
+        void Run() {
+            journal.push_back("rewire");
+            Data_KJ::OnRewardCoins_2x.Unsubscribe(RewardCoins_2x::Bind(leaving, &Listener::Coins2x));
+            Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(joining, &Listener::Coins2x));
+        }
+    };
+    Listener b{"b"}, c{"c"};
+    Rewirer rewirer{&b, &c};
+    Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(&rewirer, &Rewirer::Run));
+    Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(&b, &Listener::Coins2x));
+    Data_KJ::AdType = 7;
+    Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(journal, (std::vector<std::string>{"rewire", "b:2x"}));  // b still ran, c not yet
+    journal.clear();
+    Data_KJ::OnRewardCoins_2x.Unsubscribe(RewardCoins_2x::Bind(&rewirer, &Rewirer::Run));
+    Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(journal, (std::vector<std::string>{"c:2x"}));
+}
+
+TEST_F(RewardHubTest, ComponentStandsInForTheAdLayerAndKeepsOneHubAlive) {
+    World world;
+    GameObject* first = world.CreateObject("RewardHub");
+    auto* hub = first->AddComponent<Data_KJ>();
+    GameObject* second = world.CreateObject("RewardHubCopy");
+    second->AddComponent<Data_KJ>();
+    world.Step(1);
+    EXPECT_TRUE(world.SurvivesLoads(first));
+    EXPECT_FALSE(world.SurvivesLoads(second));
+
+    Listener a{"a"};
+    a.SubscribeAll();
+    EXPECT_TRUE(hub->CallOperation("SimulateRewardedVideo", Arg(3)));
+    EXPECT_EQ(Data_KJ::AdType, 3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:5000"}));
+}
+
+}  // namespace
+}  // namespace tiptoe

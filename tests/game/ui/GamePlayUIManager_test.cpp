@@ -1,0 +1,164 @@
+// The game-play interface in a real scene: pause, the end-screen buttons and the level each loads,
+// notifications, the context buttons and the cross-promotion counter.
+#include "game/ui/GamePlayUIManager.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioListener.h"
+#include "game/support/GamePlayScene.h"
+
+namespace tiptoe::testing {
+namespace {
+
+using Prefs = PlayerPrefsHandler;
+using GamePlayUITest = GamePlaySceneTest;
+
+TEST_F(GamePlayUITest, PauseHoldsTheGameAndResumeBringsPlayBackBySoundSwitch) {
+    for (bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        Prefs::SetBool("Sound", soundOn);
+        LoadGamePlay();
+        Play();
+        ui->ShowNotificationMsg("Shh");
+        ui->PauseBtnClick();
+        EXPECT_FLOAT_EQ(world.GetTime().TimeScale(), 0.0f);
+        EXPECT_TRUE(Active("Canvas/Pause"));
+        EXPECT_TRUE(manager->gamePauseFlag);
+        EXPECT_FALSE(manager->gameStartFlag);
+        EXPECT_FALSE(Active("Player"));
+        EXPECT_FALSE(Active("Canvas/Radar"));
+        EXPECT_TRUE(AudioListener::Pause());
+        for (int i = 0; i < 600; ++i) world.Frame(kFrame);  // ten real seconds
+        EXPECT_TRUE(Active("Canvas/Note")) << "the notification's wait holds while paused";
+
+        ui->PauseScreenBtnClicked(0);
+        EXPECT_FLOAT_EQ(world.GetTime().TimeScale(), 1.0f);
+        EXPECT_EQ(AudioListener::Pause(), !soundOn);
+        EXPECT_TRUE(manager->IsGameReadyToPlay());
+        EXPECT_TRUE(Active("Player"));
+        EXPECT_TRUE(Active("Canvas/Radar"));
+        EXPECT_FALSE(Active("Canvas/Pause"));
+        Run(4.05);
+        EXPECT_FALSE(Active("Canvas/Note"));
+    }
+    AudioListener::SetPause(false);
+}
+
+/// Which scene and which saved level each end-of-level button leads to.
+TEST_F(GamePlayUITest, EveryButtonLoadsTheRightLevelThroughTheLoadingScreen) {
+    enum Panel { Pause, Over, Complete };
+    struct Case {
+        const char* what;
+        int mode, level;  // the level played
+        Panel panel;
+        int button;
+        int scene, savedMode, savedLevel;  // after the load
+    };
+    const Case cases[] = {
+        {"pause restart", 0, 3, Pause, 1, 2, 0, 3},
+        {"pause home", 0, 3, Pause, 2, 1, 0, 3},
+        {"failure retry", 0, 3, Over, 0, 2, 0, 3},
+        {"failure home", 0, 3, Over, 5, 1, 0, 3},
+        {"completion next", 0, 3, Complete, 0, 2, 0, 4},
+        {"completion replay", 0, 3, Complete, 1, 2, 0, 3},
+        {"completion home", 0, 3, Complete, 2, 1, 0, 4},
+        {"replay after the tenth level of mode 0", 0, 9, Complete, 1, 2, 0, 9},
+        {"next after the tenth level of mode 0", 0, 9, Complete, 0, 2, 1, 0},
+        {"replay after the tenth level of mode 1", 1, 9, Complete, 1, 2, 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::SetCurrentMode(c.mode);
+        Prefs::SetCurrentLevel(c.level);
+        Prefs::SetMode0_UnlockLevel(10);
+        Prefs::SetMode1_UnlockLevel(c.mode == 1 ? 10 : 0);
+        LoadGamePlay();
+        Play();
+        if (c.panel == Pause) {
+            ui->PauseBtnClick();
+            ui->PauseScreenBtnClicked(c.button);
+        } else if (c.panel == Over) {
+            manager->GameOver();
+            Run(1.05);
+            ui->GameOverScreenBtnClicked(c.button);
+        } else {
+            manager->currentLevel->LevelComplete();
+            Run(1.1);
+            ui->GameCompleteScreenBtnClicked(c.button);
+        }
+        EXPECT_FLOAT_EQ(world.GetTime().TimeScale(), 1.0f);
+        EXPECT_TRUE(Active("Canvas/Loading"));
+        EXPECT_EQ(ui->loadingScreen->sceneToLoadIndex, c.scene);
+        WaitForSceneChange();
+        EXPECT_EQ(world.Scenes().ActiveSceneIndex(), c.scene);
+        EXPECT_EQ(Prefs::CurrentMode(), c.savedMode);
+        EXPECT_EQ(Prefs::CurrentLevel(), c.savedLevel);
+    }
+}
+
+TEST_F(GamePlayUITest, NotificationsEachHideFourSecondsAfterTheirOwnCall) {
+    LoadGamePlay();
+    Play();
+    ui->ShowNotificationMsg("first");
+    Run(2.0);
+    ui->ShowNotificationMsg("second");
+    EXPECT_EQ(TextOf("Canvas/Note/Label"), "second");
+    Run(1.95);
+    EXPECT_TRUE(Active("Canvas/Note"));
+    Run(0.1);
+    EXPECT_FALSE(Active("Canvas/Note")) << "the first call's routine hides the box at 4 s";
+    EXPECT_EQ(TextOf("Canvas/Note/Label"), "second");
+}
+
+TEST_F(GamePlayUITest, ContextButtonsCarryOnlyTheLastListenerAndKeepTheirSceneCalls) {
+    LoadGamePlay();
+    Play();
+    std::vector<std::string> pressed;
+    ui->AddGenericActionListener([&] { pressed.push_back("open door"); });
+    ui->AddGenericActionListener([&] { pressed.push_back("use kettle"); });
+    EXPECT_TRUE(Active("Canvas/Action"));
+    Obj("Canvas/Action")->GetComponent<Button>()->Press();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"use kettle"}));
+    EXPECT_EQ(TestJournal::lines, (std::vector<std::string>{"level started", "action bound in the scene"}));
+
+    ui->RemoveGenericActionListener();
+    EXPECT_FALSE(Active("Canvas/Action"));
+    EXPECT_EQ(Obj("Canvas/Action")->GetComponent<Button>()->onClick.ListenerCount(), 0u);
+    EXPECT_EQ(Obj("Canvas/Action")->GetComponent<Button>()->onClick.Calls().size(), 1u);
+
+    ui->AddPickDropActionListener([&] { pressed.push_back("pick"); });
+    EXPECT_TRUE(Active("Canvas/PickDrop"));
+    Obj("Canvas/PickDrop")->GetComponent<Button>()->Press();
+    ui->RemovePickDropActionListener();
+    EXPECT_FALSE(Active("Canvas/PickDrop"));
+    EXPECT_EQ(pressed.back(), "pick");
+}
+
+TEST_F(GamePlayUITest, EverySixthCompletionOpensTheLargeCrossPromotionPanel) {
+    LoadGamePlay();
+    PlayerPrefs::SetInt("CP", 3);  // counted across earlier attempts and launches
+    ui->ShowCrossPromotion();
+    ui->ShowCrossPromotion();
+    EXPECT_FALSE(Active("Canvas/BigPromo"));
+    EXPECT_EQ(PlayerPrefs::GetInt("CP", -1), 5);
+    ui->ShowCrossPromotion();
+    EXPECT_TRUE(Active("Canvas/BigPromo"));
+    EXPECT_EQ(PlayerPrefs::GetInt("CP", -1), 0);
+    Obj("Canvas/BigPromo")->SetActive(false);
+    ui->ShowCrossPromotion();
+    EXPECT_FALSE(Active("Canvas/BigPromo"));
+    EXPECT_EQ(PlayerPrefs::GetInt("CP", -1), 1);
+}
+
+TEST_F(GamePlayUITest, AnObjectiveMissingFromTheCatalogueStillLetsThePlayerStart) {
+    Prefs::SetCurrentMode(1);  // the catalogue only has mode 0's texts
+    LogCapture log;
+    LoadGamePlay();
+    EXPECT_TRUE(log.Contains("no objective for mode 1 level 0"));
+    EXPECT_TRUE(Active("Canvas/Objective"));
+    Play();
+    EXPECT_TRUE(manager->IsGameReadyToPlay());
+}
+
+}  // namespace
+}  // namespace tiptoe::testing
