@@ -10,8 +10,8 @@
 // interface's triangles) from plain arrays, with its own GL objects and the same shaders. Blocks of
 // frames alternate between the two so both see the same machine. Goal: ratio at most 1.3.
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -85,14 +85,16 @@ public:
         glUniform1f(loc(lit_, "uShadowTexel"), rec.shadowMapSize ? 1.0f / rec.shadowMapSize : 0.0f);
         glUseProgram(overlay_);
         glUniform1i(loc(overlay_, "uTexture"), 0);
-        glUniform2f(loc(overlay_, "uScreen"), static_cast<float>(rec.windowWidth), static_cast<float>(rec.windowHeight));
+        glUniform2f(loc(overlay_, "uScreen"), static_cast<float>(rec.windowWidth),
+                    static_cast<float>(rec.windowHeight));
 
         white_ = MakeTexture(*MakeBuiltinSprite("white"));
         for (const auto& pass : rec.passes) {
             if (pass.target && !targets_.count(pass.target.get())) MakeTarget(*pass.target);
             for (const auto& d : pass.draws) {
                 if (!meshes_.count(d.mesh.get())) meshes_[d.mesh.get()] = MakeMesh(*d.mesh);
-                if (d.texture && !textures_.count(d.texture.get())) textures_[d.texture.get()] = MakeTexture(*d.texture);
+                if (d.texture && !textures_.count(d.texture.get()))
+                    textures_[d.texture.get()] = MakeTexture(*d.texture);
                 normals_.push_back(glm::transpose(glm::inverse(glm::mat3(d.model))));
             }
         }
@@ -111,11 +113,14 @@ public:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
         const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex2D, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex2D, color)));
         glBindVertexArray(0);
     }
 
@@ -168,7 +173,8 @@ public:
             glEnable(GL_SCISSOR_TEST);
             glScissor(int(v.x), int(v.y), int(v.z), int(v.w));
             glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1.0f);
-            glClear((pass.clearColor ? GL_COLOR_BUFFER_BIT : 0) | (pass.clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
+            glClear((pass.clearColor ? GL_COLOR_BUFFER_BIT : 0) |
+                    (pass.clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
             glDisable(GL_SCISSOR_TEST);
             glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &pass.viewProj[0][0]);
             for (const auto& d : pass.draws) {
@@ -211,11 +217,14 @@ public:
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.overlayVertices.size() * sizeof(Vertex2D)),
                      r.overlayVertices.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.overlayIndices.size() * sizeof(uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(r.overlayIndices.size() * sizeof(uint32_t)),
                      r.overlayIndices.data(), GL_STREAM_DRAW);
         for (const auto& c : r.overlayCommands) {
             GLuint tex = white_;
-            if (c.texture) tex = c.texture->IsRenderTarget() ? targets_[c.texture.get()].texture : textures_[c.texture.get()];
+            if (c.texture)
+                tex = c.texture->IsRenderTarget() ? targets_[c.texture.get()].texture
+                                                  : textures_[c.texture.get()];
             glBindTexture(GL_TEXTURE_2D, tex);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
@@ -265,7 +274,8 @@ private:
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.Pixels().data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -278,7 +288,8 @@ private:
         Target& g = targets_[&t];
         glGenTextures(1, &g.texture);
         glBindTexture(GL_TEXTURE_2D, g.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glGenRenderbuffers(1, &g.depth);
@@ -299,7 +310,8 @@ private:
             glGenRenderbuffers(1, &rb);
             glBindRenderbuffer(GL_RENDERBUFFER, rb);
             if (samples > 0) {
-                glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, r.sceneWidth, r.sceneHeight);
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, r.sceneWidth,
+                                                 r.sceneHeight);
             } else {
                 glRenderbufferStorage(GL_RENDERBUFFER, format, r.sceneWidth, r.sceneHeight);
             }
@@ -308,7 +320,8 @@ private:
         if (r.msaa > 0) {
             glGenFramebuffers(1, &msFbo_);
             glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer(GL_RGBA8, r.msaa));
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      buffer(GL_RGBA8, r.msaa));
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                       buffer(GL_DEPTH_COMPONENT24, r.msaa));
             sceneFbo_ = msFbo_;
@@ -316,7 +329,8 @@ private:
         if (r.msaa == 0 || !same) {
             glGenFramebuffers(1, &resolveFbo_);
             glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer(GL_RGBA8, 0));
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      buffer(GL_RGBA8, 0));
             if (r.msaa == 0) {
                 glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                           buffer(GL_DEPTH_COMPONENT24, 0));
@@ -348,7 +362,8 @@ private:
 
     const FrameRecord& rec_;
     GLuint lit_ = 0, depth_ = 0, overlay_ = 0;
-    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uTiling_ = -1, dModel_ = -1, dViewProj_ = -1;
+    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uTiling_ = -1, dModel_ = -1,
+          dViewProj_ = -1;
     GLuint white_ = 0;
     std::map<const Mesh*, Gpu> meshes_;
     std::map<const Texture*, GLuint> textures_;
@@ -365,7 +380,8 @@ double Median(std::vector<double> v) {
 }
 
 int Usage(const char* problem) {
-    std::fprintf(stderr, "bench_render: %s\nusage: bench_render [--frames N] [--quality Q] [--screenshot FILE]\n",
+    std::fprintf(stderr,
+                 "bench_render: %s\nusage: bench_render [--frames N] [--quality Q] [--screenshot FILE]\n",
                  problem);
     return 2;
 }
@@ -424,7 +440,9 @@ int main(int argc, char** argv) {
     // Alternate blocks so that both sides see the same machine load.
     // Besides the whole frame, the part before the swap (software GL does much of its drawing there).
     std::vector<double> engineMs, bareMs, engineIssueMs, bareIssueMs;
-    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     const int block = 20;
     for (int done = 0; done < frames; done += block) {
         auto last = Clock::now();
@@ -479,12 +497,13 @@ int main(int argc, char** argv) {
     double e = Median(engineMs), b = Median(bareMs);
     size_t draws = 0;
     for (const auto& p : record.passes) draws += p.draws.size();
-    std::printf("render demo %dx%d quality %d: engine_median_ms=%.3f bare_gl_median_ms=%.3f ratio=%.3f "
-                "(issue before swap: engine_ms=%.3f bare_ms=%.3f) frames=%zu draws=%zu overlay_triangles=%zu "
-                "differing_pixels=%zu\n",
-                record.windowWidth, record.windowHeight, QualitySettings::GetQualityLevel(), e, b, b > 0 ? e / b : 0.0,
-                Median(engineIssueMs), Median(bareIssueMs), engineMs.size(), draws, record.overlayIndices.size() / 3,
-                differing);
+    std::printf(
+        "render demo %dx%d quality %d: engine_median_ms=%.3f bare_gl_median_ms=%.3f ratio=%.3f "
+        "(issue before swap: engine_ms=%.3f bare_ms=%.3f) frames=%zu draws=%zu overlay_triangles=%zu "
+        "differing_pixels=%zu\n",
+        record.windowWidth, record.windowHeight, QualitySettings::GetQualityLevel(), e, b,
+        b > 0 ? e / b : 0.0, Median(engineIssueMs), Median(bareIssueMs), engineMs.size(), draws,
+        record.overlayIndices.size() / 3, differing);
     if (!shot.empty() && !host->Screenshot(shot)) return 1;
     return 0;
 }

@@ -22,17 +22,21 @@ namespace {
 constexpr int kChannels = 32;
 constexpr size_t kHistory = 64;
 
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 AudioSystem::AudioSystem(World& world, bool openDevice) : world_(world) {
     if (!openDevice) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("no sound: cannot start the audio system (") + SDL_GetError() + "); playing silently");
+        Log::Warning(std::string("no sound: cannot start the audio system (") + SDL_GetError() +
+                     "); playing silently");
         return;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::Warning(std::string("no sound: cannot open the sound device (") + Mix_GetError() + "); playing silently");
+        Log::Warning(std::string("no sound: cannot open the sound device (") + Mix_GetError() +
+                     "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -42,7 +46,9 @@ AudioSystem::AudioSystem(World& world, bool openDevice) : world_(world) {
     device_ = true;
 }
 
-AudioSystem::~AudioSystem() { CloseDevice(); }
+AudioSystem::~AudioSystem() {
+    CloseDevice();
+}
 
 void AudioSystem::CloseDevice() {
     if (!device_) return;
@@ -162,7 +168,9 @@ void AudioSystem::Play(AudioSource& source) {
             // voice ends by this clock (halting it then cannot cut a newer sound).
             int channel = -1;
             for (int c = 0; c < kChannels && channel < 0; ++c) {
-                if (std::none_of(voices_.begin(), voices_.end(), [c](const Voice& o) { return o.channel == c; })) channel = c;
+                if (std::none_of(voices_.begin(), voices_.end(),
+                                 [c](const Voice& o) { return o.channel == c; }))
+                    channel = c;
             }
             v.channel = channel >= 0 ? Mix_PlayChannel(channel, chunk, v.loop ? -1 : 0) : -1;
             if (v.channel >= 0) {
@@ -183,14 +191,18 @@ void AudioSystem::Stop(AudioSource& source) {
     std::erase_if(voices_, [&](const Voice& v) { return v.source == &source; });
 }
 
-bool AudioSystem::Alive(const Voice& v) const { return v.loop || clock_ - v.start < v.length; }
+bool AudioSystem::Alive(const Voice& v) const {
+    return v.loop || clock_ - v.start < v.length;
+}
 
 bool AudioSystem::IsPlaying(const AudioSource& source) const {
-    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == &source && Alive(v); });
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const Voice& v) { return v.source == &source && Alive(v); });
 }
 
 int AudioSystem::PlayingCount() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return Alive(v); }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return Alive(v); }));
 }
 
 void AudioSystem::BeginFrame(World& world) {

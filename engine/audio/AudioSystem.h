@@ -34,8 +34,10 @@ public:
     /// Closes the device (the host is shutting down); playback goes on silently.
     void CloseDevice();
 
+    /// Starts the source's clip from its start (AudioSource::Play calls it).
     void Play(AudioSource& source);
     void Stop(AudioSource& source);
+    /// True until the clip's length has passed on the clock (always, when looping) or it was stopped.
     bool IsPlaying(const AudioSource& source) const;
     /// Length of a clip in seconds; 0 (reported once) when it cannot be read.
     float ClipLength(const AudioClip& clip);
@@ -44,7 +46,9 @@ public:
     /// Number of sources playing now.
     int PlayingCount() const;
 
+    /// Moves the clock on by the frame's real time (unless the listener is paused).
     void BeginFrame(World& world) override;
+    /// Applies volumes and lets ended voices go.
     void LateFrame(World& world) override;
 
 private:

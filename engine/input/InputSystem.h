@@ -26,8 +26,22 @@ enum class MouseButton { Left, Right, Middle };
 /// In SDL's game controller order.
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 enum class GamepadButton {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight, Count
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
 };
 
 /// A press, drag or release of the mouse's left button or of a finger.
@@ -117,6 +131,7 @@ public:
     /// Stick deflections below this read as 0.
     float gamepadDeadZone = 0.2f;
 
+    /// Starts the frame: clears last frame's downs, ups and motion, then applies the queued events.
     void BeginFrame(World& world) override;
 
 private:

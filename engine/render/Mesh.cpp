@@ -88,8 +88,8 @@ bool ReadFloats(const nlohmann::json& doc, const char* key, size_t group, std::v
         out.push_back(a[i].get<float>());
     }
     if (out.size() % group != 0) {
-        error = std::string("'") + key + "' has " + std::to_string(out.size()) + " numbers, not a multiple of " +
-                std::to_string(group);
+        error = std::string("'") + key + "' has " + std::to_string(out.size()) +
+                " numbers, not a multiple of " + std::to_string(group);
         return false;
     }
     return true;
@@ -164,12 +164,12 @@ Mesh Box() {
     Mesh m;
     m.name = "box";
     const float h = 0.5f;
-    AddQuad(m, {-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});     // front (+Z)
-    AddQuad(m, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});   // back
-    AddQuad(m, {h, -h, h}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0});     // right
-    AddQuad(m, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});   // left
-    AddQuad(m, {-h, h, h}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});     // top
-    AddQuad(m, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});   // bottom
+    AddQuad(m, {-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});    // front (+Z)
+    AddQuad(m, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});  // back
+    AddQuad(m, {h, -h, h}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0});    // right
+    AddQuad(m, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});  // left
+    AddQuad(m, {-h, h, h}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});    // top
+    AddQuad(m, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});  // bottom
     m.ComputeBounds();
     return m;
 }
@@ -260,20 +260,24 @@ std::shared_ptr<const Mesh> ParseMesh(const std::string& file, const std::string
     if (!doc.contains("indices") || !doc["indices"].is_array() || doc["indices"].empty())
         return fail("'indices' is missing or empty");
     const auto& idx = doc["indices"];
-    if (idx.size() % 3 != 0) return fail("'indices' has " + std::to_string(idx.size()) + " entries, not whole triangles");
+    if (idx.size() % 3 != 0)
+        return fail("'indices' has " + std::to_string(idx.size()) + " entries, not whole triangles");
     for (size_t i = 0; i < idx.size(); ++i) {
         if (!idx[i].is_number_unsigned() || idx[i].get<uint64_t>() >= count)
-            return fail("'indices' item " + std::to_string(i) + " is not a vertex number below " + std::to_string(count));
+            return fail("'indices' item " + std::to_string(i) + " is not a vertex number below " +
+                        std::to_string(count));
         mesh->indices.push_back(idx[i].get<uint32_t>());
     }
     if (!n.empty()) {
-        if (n.size() != v.size()) return fail("'normals' must have one normal per vertex (" + std::to_string(count) + ")");
+        if (n.size() != v.size())
+            return fail("'normals' must have one normal per vertex (" + std::to_string(count) + ")");
         mesh->normals = ToVec3(n);
     } else {
         mesh->ComputeNormals();
     }
     if (!uv.empty()) {
-        if (uv.size() / 2 != count) return fail("'uvs' must have one pair per vertex (" + std::to_string(count) + ")");
+        if (uv.size() / 2 != count)
+            return fail("'uvs' must have one pair per vertex (" + std::to_string(count) + ")");
         for (size_t i = 0; i < count; ++i) mesh->uvs.emplace_back(uv[2 * i], uv[2 * i + 1]);
     } else {
         mesh->uvs.assign(count, Vec2(0.0f));
@@ -287,7 +291,8 @@ std::shared_ptr<const Mesh> ParseMesh(const std::string& file, const std::string
             BlendShape shape;
             shape.name = shapes[s].value("name", "shape" + std::to_string(s));
             std::vector<float> off, noff;
-            if (!ReadFloats(shapes[s], "offsets", 3, off, why) || !ReadFloats(shapes[s], "normalOffsets", 3, noff, why))
+            if (!ReadFloats(shapes[s], "offsets", 3, off, why) ||
+                !ReadFloats(shapes[s], "normalOffsets", 3, noff, why))
                 return fail(where + ": " + why);
             if (off.size() != v.size())
                 return fail(where + " ('" + shape.name + "'): 'offsets' must have one offset per vertex (" +
@@ -331,7 +336,9 @@ std::shared_ptr<const Mesh> MeshLibrary::Get(const std::string& name) {
         std::ifstream in(root_ / name, std::ios::binary);
         std::string error;
         if (!in) {
-            error = name + ": cannot read the mesh file (not a primitive: box, plane, quad, sphere, cylinder, capsule)";
+            error =
+                name +
+                ": cannot read the mesh file (not a primitive: box, plane, quad, sphere, cylinder, capsule)";
         } else {
             std::stringstream text;
             text << in.rdbuf();

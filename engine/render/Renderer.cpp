@@ -69,7 +69,8 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string& error)
     return shader;
 }
 
-GLuint LinkProgram(const char* vertex, const char* fragment, bool gles, const char* name, std::string& error) {
+GLuint LinkProgram(const char* vertex, const char* fragment, bool gles, const char* name,
+                   std::string& error) {
     const std::string header = shaders::ShaderHeader(gles);
     GLuint vs = CompileStage(GL_VERTEX_SHADER, header + vertex, error);
     GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, header + fragment, error) : 0;
@@ -122,8 +123,8 @@ bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
 
 /// True when the renderer's weights change the mesh's shape (it then draws its own blended copy).
 bool Deformed(const MeshRenderer& r, const Mesh& mesh) {
-    return !mesh.blendShapes.empty() &&
-           std::any_of(r.blendShapeWeights.begin(), r.blendShapeWeights.end(), [](float w) { return w != 0.0f; });
+    return !mesh.blendShapes.empty() && std::any_of(r.blendShapeWeights.begin(), r.blendShapeWeights.end(),
+                                                    [](float w) { return w != 0.0f; });
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ struct Renderer::Impl {
     };
     struct SceneTarget {
         int width = 0, height = 0, samples = -1;
-        bool direct = true;       // draw straight into the window
+        bool direct = true;  // draw straight into the window
         GLuint msFbo = 0, msColor = 0, msDepth = 0;
         GLuint fbo = 0, color = 0, depth = 0;
     };
@@ -212,7 +213,9 @@ bool Renderer::Impl::Init(std::string& error) {
     gles = !epoxy_is_desktop_gl();
     lit.id = LinkProgram(shaders::kLitVertex, shaders::kLitFragment, gles, "lit", error);
     depth.id = lit.id ? LinkProgram(shaders::kDepthVertex, shaders::kDepthFragment, gles, "depth", error) : 0;
-    overlay.id = depth.id ? LinkProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, gles, "overlay", error) : 0;
+    overlay.id = depth.id
+                     ? LinkProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, gles, "overlay", error)
+                     : 0;
     if (!overlay.id) return false;
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     lit.model = loc(lit.id, "uModel");
@@ -258,11 +261,13 @@ bool Renderer::Impl::Init(std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex2D, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
     glBindVertexArray(0);
 
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -413,7 +418,8 @@ GLuint Renderer::Impl::TextureId(Texture* t) {
     }
     glBindTexture(GL_TEXTURE_2D, t->gpu.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->Pixels().data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -454,7 +460,8 @@ void Renderer::Impl::EnsureTarget(Texture& t) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.gpu.texture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.gpu.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("render target " + std::to_string(t.Width()) + "x" + std::to_string(t.Height()) + " is not usable");
+        Log::Error("render target " + std::to_string(t.Width()) + "x" + std::to_string(t.Height()) +
+                   " is not usable");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     t.gpu.version = t.Version();
     t.gpu.width = t.Width();
@@ -496,7 +503,8 @@ void Renderer::Impl::EnsureSceneTarget(int sw, int sh, int samples, int ww, int 
         glGenFramebuffers(1, &scene.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene.color);
-        if (scene.depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene.depth);
+        if (scene.depth)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("the " + std::to_string(sw) + "x" + std::to_string(sh) + " view buffer is not usable");
@@ -512,7 +520,8 @@ void Renderer::Impl::EnsureShadowMap(int size) {
     if (size <= 0) return;
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -543,7 +552,8 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
         if (!mesh || mesh->indices.empty()) continue;
         const Mat4& model = r->GetTransform().LocalToWorld();
         Vec3 center = Vec3(model * Vec4(mesh->boundsCenter, 1.0f));
-        float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        float scale =
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         if (!SphereVisible(planes, center, mesh->boundsRadius * scale)) {
             ++stats.culled;
             continue;
@@ -560,7 +570,8 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.texture != b.texture ? a.texture < b.texture : a.mesh < b.mesh;
     });
-    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Item& a, const Item& b) { return a.distance > b.distance; });
 }
 
 void Renderer::Impl::Record(FrameRecord::Pass* pass, const Item& item) {
@@ -662,12 +673,14 @@ void Renderer::Impl::DrawOverlay(int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayList.Vertices().size() * sizeof(Vertex2D)),
                  overlayList.Vertices().data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayList.Indices().size() * sizeof(uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(overlayList.Indices().size() * sizeof(uint32_t)),
                  overlayList.Indices().data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (const DrawCommand2D& c : overlayList.Commands()) {
         if (c.texture && !c.texture->IsRenderTarget() && c.texture->gpu.context != context) {
-            uploaded.push_back(c.texture);  // interface-made textures (font atlases) are released with the rest
+            uploaded.push_back(
+                c.texture);  // interface-made textures (font atlases) are released with the rest
         }
         glBindTexture(GL_TEXTURE_2D, TextureId(c.texture.get()));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
@@ -780,7 +793,8 @@ void Renderer::Impl::Draw() {
         recording->windowHeight = wh;
     }
 
-    auto drawCamera = [&](Camera& cam, int tw, int th, FrameRecord::PassKind kind, std::shared_ptr<Texture> target) {
+    auto drawCamera = [&](Camera& cam, int tw, int th, FrameRecord::PassKind kind,
+                          std::shared_ptr<Texture> target) {
         Vec4 rc = glm::clamp(cam.rect, Vec4(0.0f), Vec4(1.0f));
         int x = static_cast<int>(rc.x * tw), y = static_cast<int>(rc.y * th);
         int w = std::max(1, static_cast<int>(rc.z * tw)), h = std::max(1, static_cast<int>(rc.w * th));
@@ -789,10 +803,12 @@ void Renderer::Impl::Draw() {
         glScissor(x, y, w, h);
         bool clearColor = cam.clearFlags == CameraClear::SolidColor;
         bool clearDepth = cam.clearFlags != CameraClear::Nothing;
-        if (clearColor) glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+        if (clearColor)
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
         glClear((clearColor ? GL_COLOR_BUFFER_BIT : 0) | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
         glDisable(GL_SCISSOR_TEST);
-        Mat4 viewProj = cam.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam.ViewMatrix();
+        Mat4 viewProj =
+            cam.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam.ViewMatrix();
         Collect(viewProj, cam.cullingMask, cam.GetTransform().Position(), false);
         FrameRecord::Pass* pass = nullptr;
         if (recording) {
@@ -811,7 +827,8 @@ void Renderer::Impl::Draw() {
     // ---- cameras that draw into textures (the wife's view), then the screen
     for (Camera* c : order) {
         if (c->targetTexture.empty()) continue;
-        int tw = std::max(1, static_cast<int>(c->targetSize.x)), th = std::max(1, static_cast<int>(c->targetSize.y));
+        int tw = std::max(1, static_cast<int>(c->targetSize.x)),
+            th = std::max(1, static_cast<int>(c->targetSize.y));
         std::shared_ptr<Texture> target = textures.Target(c->targetTexture, tw, th);
         EnsureTarget(*target);
         glBindFramebuffer(GL_FRAMEBUFFER, target->gpu.framebuffer);
@@ -851,13 +868,21 @@ void Renderer::Impl::Draw() {
 
 Renderer::Renderer(World& world, Window& window) : impl_(std::make_unique<Impl>(world, window)) {}
 
-Renderer::~Renderer() { impl_->Release(); }
+Renderer::~Renderer() {
+    impl_->Release();
+}
 
-bool Renderer::Init(std::string& error) { return impl_->Init(error); }
+bool Renderer::Init(std::string& error) {
+    return impl_->Init(error);
+}
 
-void Renderer::LateFrame(World&) { impl_->Draw(); }
+void Renderer::LateFrame(World&) {
+    impl_->Draw();
+}
 
-void Renderer::ReleaseGpu() { impl_->Release(); }
+void Renderer::ReleaseGpu() {
+    impl_->Release();
+}
 
 bool Renderer::Screenshot(const std::filesystem::path& file) {
     if (!impl_->ready) {
@@ -911,19 +936,37 @@ void Renderer::Remove(MeshRenderer* r) {
 }
 
 void Renderer::Add(Camera* c) {
-    if (std::find(impl_->cameras.begin(), impl_->cameras.end(), c) == impl_->cameras.end()) impl_->cameras.push_back(c);
+    if (std::find(impl_->cameras.begin(), impl_->cameras.end(), c) == impl_->cameras.end())
+        impl_->cameras.push_back(c);
 }
-void Renderer::Remove(Camera* c) { std::erase(impl_->cameras, c); }
+void Renderer::Remove(Camera* c) {
+    std::erase(impl_->cameras, c);
+}
 void Renderer::Add(Light* l) {
-    if (std::find(impl_->lights.begin(), impl_->lights.end(), l) == impl_->lights.end()) impl_->lights.push_back(l);
+    if (std::find(impl_->lights.begin(), impl_->lights.end(), l) == impl_->lights.end())
+        impl_->lights.push_back(l);
 }
-void Renderer::Remove(Light* l) { std::erase(impl_->lights, l); }
-void Renderer::AddOverlay(OverlayPainter* p) { impl_->overlays.push_back(p); }
-void Renderer::RemoveOverlay(OverlayPainter* p) { std::erase(impl_->overlays, p); }
-TextureLibrary& Renderer::Textures() { return impl_->textures; }
-MeshLibrary& Renderer::Meshes() { return impl_->meshes; }
-const RenderStats& Renderer::Stats() const { return impl_->stats; }
-void Renderer::CaptureNextFrame(FrameRecord* record) { impl_->capture = record; }
+void Renderer::Remove(Light* l) {
+    std::erase(impl_->lights, l);
+}
+void Renderer::AddOverlay(OverlayPainter* p) {
+    impl_->overlays.push_back(p);
+}
+void Renderer::RemoveOverlay(OverlayPainter* p) {
+    std::erase(impl_->overlays, p);
+}
+TextureLibrary& Renderer::Textures() {
+    return impl_->textures;
+}
+MeshLibrary& Renderer::Meshes() {
+    return impl_->meshes;
+}
+const RenderStats& Renderer::Stats() const {
+    return impl_->stats;
+}
+void Renderer::CaptureNextFrame(FrameRecord* record) {
+    impl_->capture = record;
+}
 void Renderer::SceneSize(int& width, int& height) const {
     width = impl_->scene.width;
     height = impl_->scene.height;

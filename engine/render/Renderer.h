@@ -54,7 +54,7 @@ struct FrameRecord {
     int shadowMapSize = 0;
     int shadowFilter = 0;
     int msaa = 0;
-    int sceneWidth = 0;   // size the 3D view was drawn at
+    int sceneWidth = 0;  // size the 3D view was drawn at
     int sceneHeight = 0;
     int windowWidth = 0;
     int windowHeight = 0;
@@ -85,17 +85,22 @@ public:
     /// Frees every GL object now (the context is about to go); the renderer draws nothing afterwards.
     void ReleaseGpu();
 
+    /// What is drawn: the components join on enable and leave on disable.
     void Add(MeshRenderer* renderer);
     void Remove(MeshRenderer* renderer);
     void Add(Camera* camera);
     void Remove(Camera* camera);
     void Add(Light* light);
     void Remove(Light* light);
+    /// Painters draw over the 3D view in the order added (the interface).
     void AddOverlay(OverlayPainter* painter);
     void RemoveOverlay(OverlayPainter* painter);
 
+    /// Pictures and render targets of this world (also provided as world services).
     TextureLibrary& Textures();
+    /// Meshes of this world, loaded once.
     MeshLibrary& Meshes();
+    /// Counts of the last frame.
     const RenderStats& Stats() const;
     /// Copies what the next frame draws into `record` (once).
     void CaptureNextFrame(FrameRecord* record);

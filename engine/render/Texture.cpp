@@ -61,10 +61,12 @@ std::shared_ptr<Texture> MakeBuiltinSprite(const std::string& name) {
         float d = std::sqrt(dx * dx + dy * dy);
         float aa = 1.5f / static_cast<float>(size);
         if (name == "circle") return std::clamp((0.5f - d) / aa, 0.0f, 1.0f);
-        if (name == "ring") return std::clamp((0.5f - d) / aa, 0.0f, 1.0f) * std::clamp((d - 0.42f) / aa, 0.0f, 1.0f);
+        if (name == "ring")
+            return std::clamp((0.5f - d) / aa, 0.0f, 1.0f) * std::clamp((d - 0.42f) / aa, 0.0f, 1.0f);
         if (name == "rounded") {
             const float r = 0.2f;
-            float qx = std::max(std::abs(dx) - (0.5f - r), 0.0f), qy = std::max(std::abs(dy) - (0.5f - r), 0.0f);
+            float qx = std::max(std::abs(dx) - (0.5f - r), 0.0f),
+                  qy = std::max(std::abs(dy) - (0.5f - r), 0.0f);
             return std::clamp((r - std::sqrt(qx * qx + qy * qy)) / aa, 0.0f, 1.0f);
         }
         return 1.0f;
@@ -78,6 +80,9 @@ std::shared_ptr<Texture> MakeBuiltinSprite(const std::string& name) {
     }
     auto t = Texture::FromPixels(size, size, std::move(px));
     t->SetRepeat(false);
+    if (name == "rounded") {
+        for (float& b : t->sliceBorder) b = 0.2f * static_cast<float>(size) + 1.0f;  // the corner radius
+    }
     return t;
 }
 
@@ -92,7 +97,10 @@ std::shared_ptr<Texture> TextureLibrary::Get(const std::string& path) {
     std::shared_ptr<Texture> t;
     if (path.rfind("builtin:", 0) == 0) {
         t = MakeBuiltinSprite(path.substr(8));
-        if (!t) Log::Error(path + ": no such built-in sprite (builtin:white, builtin:circle, builtin:ring, builtin:rounded)");
+        if (!t)
+            Log::Error(
+                path +
+                ": no such built-in sprite (builtin:white, builtin:circle, builtin:ring, builtin:rounded)");
     } else {
         std::string error;
         t = LoadTextureFile(root_ / path, error);

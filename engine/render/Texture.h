@@ -43,6 +43,10 @@ public:
     bool Repeat() const { return repeat_; }
     void SetRepeat(bool repeat) { repeat_ = repeat; }
 
+    /// Pixels at the edges (left, bottom, right, top) kept at their size when the picture is drawn
+    /// sliced into nine parts (rounded panels).
+    float sliceBorder[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
     Gpu gpu;
 
 private:

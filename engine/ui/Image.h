@@ -3,6 +3,7 @@
 // render target (renderTexture names it, as the camera's targetTexture does), tinted by colour, drawn
 // whole or filled part way (horizontally, vertically or radially) by fillAmount.
 #include <array>
+#include <memory>
 #include <string>
 
 #include "engine/core/FieldCodec.h"
@@ -11,10 +12,12 @@
 
 namespace tiptoe {
 
-enum class ImageType { Simple, Filled };
+/// Simple stretches the picture; Sliced keeps its borders (Texture::sliceBorder or spriteBorder) at their
+/// size and stretches the middle; Filled shows part of it.
+enum class ImageType { Simple, Filled, Sliced };
 template <>
 struct EnumNames<ImageType> {
-    static constexpr std::array names{"Simple", "Filled"};
+    static constexpr std::array names{"Simple", "Filled", "Sliced"};
 };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 template <>
@@ -38,6 +41,10 @@ public:
     bool fillClockwise = true;
     /// Keeps the picture's width to height ratio inside the rectangle.
     bool preserveAspect = false;
+    /// Sliced: border in picture pixels (left, bottom, right, top); all 0 takes the picture's own.
+    Vec4 spriteBorder{0.0f};
+    /// Sliced: canvas units per border pixel.
+    float borderScale = 1.0f;
 
     void SetSprite(const Sprite& s) { sprite = s; }
     const Sprite& GetSprite() const { return sprite; }
@@ -45,6 +52,10 @@ public:
     void SetFillAmount(float amount);
 
     void Paint(DrawList2D& list, const GraphicPaint& paint) override;
+
+private:
+    void PaintSliced(DrawList2D& list, Vec2 topLeft, Vec2 bottomRight, const Vec4& color,
+                     const std::shared_ptr<Texture>& texture, float scale) const;
 };
 
 }  // namespace tiptoe

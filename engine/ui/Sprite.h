@@ -18,7 +18,8 @@ struct Sprite {
     /// Pixels made at run time (take precedence over `path`).
     std::shared_ptr<Texture> texture;
 
-    /// A sprite of RGBA8 pixels given top row first (as decoders deliver them).
+    /// A sprite of RGBA8 pixels given top row first (as decoders deliver them); empty when the size and
+    /// the pixels do not agree.
     static Sprite FromPixels(int width, int height, const std::vector<uint8_t>& rgbaTopFirst);
     static Sprite FromPath(std::string path) { return Sprite{std::move(path), nullptr}; }
     explicit operator bool() const { return !path.empty() || texture; }
@@ -37,7 +38,8 @@ struct FieldCodec<Sprite> {
         if (j.is_string()) v = Sprite::FromPath(j.get<std::string>());
     }
     static nlohmann::json Write(const Sprite& v) {
-        return v.path.empty() ? (v.texture ? nlohmann::json("<pixels>") : nlohmann::json()) : nlohmann::json(v.path);
+        return v.path.empty() ? (v.texture ? nlohmann::json("<pixels>") : nlohmann::json())
+                              : nlohmann::json(v.path);
     }
 };
 

@@ -32,7 +32,9 @@ bool GroupsAllowInteraction(const GameObject& object) {
     return true;
 }
 
-PointerTarget* AsTarget(Component* c) { return c ? dynamic_cast<PointerTarget*>(c) : nullptr; }
+PointerTarget* AsTarget(Component* c) {
+    return c ? dynamic_cast<PointerTarget*>(c) : nullptr;
+}
 
 }  // namespace
 
@@ -45,7 +47,9 @@ void UiSystem::Add(Canvas* canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
 }
 
-void UiSystem::Remove(Canvas* canvas) { std::erase(canvases_, canvas); }
+void UiSystem::Remove(Canvas* canvas) {
+    std::erase(canvases_, canvas);
+}
 
 bool UiSystem::IsRoot(const Canvas& canvas) const {
     const GameObject* parent = canvas.Object().Parent();
@@ -57,7 +61,8 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
     for (Canvas* c : canvases_) {
         if (c->IsActiveAndEnabled() && IsRoot(*c)) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
@@ -196,7 +201,8 @@ UiSystem::Hit UiSystem::Raycast(Vec2 windowPoint) const {
                     if (hit.control || o == &canvas.Object()) break;
                 }
                 if (hit.control) {
-                    hit.interactable = AsTarget(hit.control)->Interactable() && GroupsAllowInteraction(hit.control->Object());
+                    hit.interactable = AsTarget(hit.control)->Interactable() &&
+                                       GroupsAllowInteraction(hit.control->Object());
                 }
                 return hit;
             }
@@ -271,13 +277,19 @@ void UiSystem::PaintOverlay(DrawList2D& list, int width, int height) {
             paint.scale = cs * std::abs(e.node.scale.y);
             paint.groupAlpha = e.node.alpha;
             for (const auto& c : e.object->Components()) {
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) g->Paint(list, paint);
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled())
+                    g->Paint(list, paint);
             }
         }
     }
 }
 
 // ---------------------------------------------------------------- module
+
+Vec2 ScreenSize(const World& world) {
+    const UiSystem* ui = world.Get<UiSystem>();
+    return ui ? ui->ScreenSize() : Vec2(1280.0f, 720.0f);
+}
 
 void RegisterUiTypes(TypeRegistry& registry) {
     registry.Register<RectTransform>("RectTransform");

@@ -32,13 +32,14 @@ public:
     void SetScreenSize(Vec2 size) { screen_ = glm::max(size, Vec2(1.0f)); }
     Vec2 ScreenSize() const { return screen_; }
 
+    /// Canvases join on enable and leave on disable.
     void Add(Canvas* canvas);
     void Remove(Canvas* canvas);
 
     struct Hit {
-        Graphic* graphic = nullptr;     // the graphic that caught the pointer
-        Component* control = nullptr;   // the control it belongs to (may be null)
-        bool interactable = false;      // the control takes presses now
+        Graphic* graphic = nullptr;    // the graphic that caught the pointer
+        Component* control = nullptr;  // the control it belongs to (may be null)
+        bool interactable = false;     // the control takes presses now
     };
     /// What a pointer at a window point (origin top left) would hit.
     Hit Raycast(Vec2 windowPoint) const;
@@ -51,7 +52,9 @@ public:
     /// Window units per unit of the object's anchoredPosition.
     Vec2 ScreenScale(const GameObject& object) const;
 
+    /// Routes one pointer event (the input subsystem calls it); true when the interface took it.
     bool HandlePointer(const PointerEvent& event) override;
+    /// Adds every visible widget's geometry, canvases in sorting order, each tree in hierarchy order.
     void PaintOverlay(DrawList2D& list, int width, int height) override;
 
 private:
@@ -90,6 +93,9 @@ private:
     std::unordered_map<int64_t, Capture> captures_;
     mutable std::vector<Entry> scratch_;
 };
+
+/// The window's size in pixels as the interface sees it (1280 x 720 when the world has no interface).
+Vec2 ScreenSize(const World& world);
 
 /// Registers every interface type for scene files.
 void RegisterUiTypes(TypeRegistry& registry);

@@ -4,10 +4,10 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -48,7 +48,6 @@ void WriteWav(const fs::path& file, double seconds, int rate = 22050) {
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Before any AddComponent: a type first met in code keeps its C++ name in the registry.
         RegisterAudioTypes(TypeRegistry::Global());
         dir = fs::temp_directory_path() / ("tiptoe-audio-" + std::to_string(getpid()));
         fs::create_directories(dir / "scenes");
@@ -156,7 +155,8 @@ TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabledAndDisablingStops) {
     auto world = MakeWorld(false);
     std::string error;
     auto doc = ParseScene("audio.json", R"({"objects": [{"name": "Music", "components": [
-        {"type": "AudioSource", "fields": {"clip": "audio/tick.wav", "loop": true}}]}]})", error);
+        {"type": "AudioSource", "fields": {"clip": "audio/tick.wav", "loop": true}}]}]})",
+                          error);
     ASSERT_TRUE(doc) << error;
     std::vector<std::string> errors;
     ASSERT_TRUE(world->Scenes().LoadNow(*doc, errors)) << (errors.empty() ? "" : errors[0]);
@@ -237,10 +237,9 @@ TEST_F(AudioTest, OggClipsHaveTheirLengthSilentAndWithADevice) {
 // The shipped clips made by tools/gen_audio: small enough to commit and of the agreed shape.
 TEST(GeneratedAudio, ClipsAreMonoShortEffectsAndEightSecondLoops) {
     const fs::path folder = fs::path(TIPTOE_CONTENT_DIR) / "audio";
-    const std::pair<const char*, double> clips[] = {{"click.wav", 1.0},         {"pickup.wav", 1.0},
-                                                    {"buy.wav", 1.0},           {"game_complete.wav", 1.0},
-                                                    {"game_over.wav", 1.0},     {"menu_music.wav", 8.5},
-                                                    {"game_music.wav", 8.5}};
+    const std::pair<const char*, double> clips[] = {
+        {"click.wav", 1.0},     {"pickup.wav", 1.0},     {"buy.wav", 1.0},       {"game_complete.wav", 1.0},
+        {"game_over.wav", 1.0}, {"menu_music.wav", 8.5}, {"game_music.wav", 8.5}};
     for (const auto& [name, maxSeconds] : clips) {
         SCOPED_TRACE(name);
         SDL_AudioSpec format{};
@@ -256,7 +255,8 @@ TEST(GeneratedAudio, ClipsAreMonoShortEffectsAndEightSecondLoops) {
         }
         // Not silence.
         int peak = 0;
-        for (Uint32 i = 0; i + 1 < bytes; i += 2) peak = std::max(peak, std::abs(*reinterpret_cast<int16_t*>(data + i)));
+        for (Uint32 i = 0; i + 1 < bytes; i += 2)
+            peak = std::max(peak, std::abs(*reinterpret_cast<int16_t*>(data + i)));
         EXPECT_GT(peak, 3000);
         SDL_FreeWAV(data);
     }

@@ -22,7 +22,8 @@ TEST(Primitives, FacesPointOutwardAndBoundsHoldThem) {
         ASSERT_EQ(m.positions.size(), m.uvs.size());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         for (size_t i = 0; i < m.indices.size(); i += 3) {
-            Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+            Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                 c = m.positions[m.indices[i + 2]];
             Vec3 face = glm::cross(b - a, c - a);
             if (glm::length(face) < 1e-8f) continue;  // the poles of round shapes
             Vec3 n = m.normals[m.indices[i]] + m.normals[m.indices[i + 1]] + m.normals[m.indices[i + 2]];
@@ -66,9 +67,11 @@ TEST(MeshFile, BadFilesNameTheFileAndTheProblem) {
         {R"({"indices": [0,1,2]})", "'vertices' is missing"},
         {R"({"vertices": [0,0,0, 1,0], "indices": [0]})", "not a multiple of 3"},
         {R"({"vertices": [0,0,0, 1,0,0, 0,1,0]})", "'indices' is missing"},
-        {R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,3]})", "'indices' item 2 is not a vertex number below 3"},
+        {R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,3]})",
+         "'indices' item 2 is not a vertex number below 3"},
         {R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1]})", "not whole triangles"},
-        {R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,2], "uvs": [0,0]})", "'uvs' must have one pair per vertex"},
+        {R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,2], "uvs": [0,0]})",
+         "'uvs' must have one pair per vertex"},
         {R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,2], "blendShapes": [{"name": "Smile", "offsets": [0,0,0]}]})",
          "blend shape 0 ('Smile'): 'offsets' must have one offset per vertex"},
     };
@@ -118,8 +121,8 @@ TEST(QualitySettings, FourLevelsWithMoreDetailUpwardsAndClampedSwitching) {
         EXPECT_GE(hi.renderScale, lo.renderScale);
         EXPECT_GE(hi.msaa, lo.msaa);
         EXPECT_GE(hi.shadowMapSize, lo.shadowMapSize);
-        EXPECT_TRUE(hi.renderScale > lo.renderScale || hi.msaa > lo.msaa || hi.shadowMapSize > lo.shadowMapSize ||
-                    hi.shadowFilter > lo.shadowFilter)
+        EXPECT_TRUE(hi.renderScale > lo.renderScale || hi.msaa > lo.msaa ||
+                    hi.shadowMapSize > lo.shadowMapSize || hi.shadowFilter > lo.shadowFilter)
             << "level " << i << " adds nothing";
     }
     int saved = QualitySettings::GetQualityLevel();

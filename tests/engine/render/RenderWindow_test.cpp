@@ -3,9 +3,9 @@
 
 #include <stb_image.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "XvfbDisplay.h"
 #include "app/RealtimeHost.h"
@@ -51,12 +51,14 @@ struct Picture {
 ::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance) {
     Vec3 d = glm::abs(actual - expected);
     if (d.x <= tolerance && d.y <= tolerance && d.z <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour (" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ") is not within " << tolerance << " of (" << expected.x << ", "
-                                         << expected.y << ", " << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "colour (" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within "
+           << tolerance << " of (" << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
-float Luminance(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float Luminance(Vec3 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 class RenderWindowTest : public ::testing::Test {
 protected:
@@ -112,14 +114,14 @@ protected:
 
 // Pixel places below are where the demo's camera and canvas put things in a 1280x720 window.
 TEST_F(RenderWindowTest, DemoShowsLitBoxesTextButtonJoystickAndWifeView) {
-    OpenDemo();
+    ASSERT_NO_FATAL_FAILURE(OpenDemo());
     Picture p = Shot("demo.png");
     ASSERT_EQ(p.width, 1280);
     ASSERT_EQ(p.height, 720);
 
     // The main camera's clear colour above the walls, and the button's blue away from its label.
     EXPECT_TRUE(Near(p.Mean(600, 20, 700, 60), Vec3(0.19f, 0.30f, 0.47f) * 255.0f, 6.0f));
-    EXPECT_TRUE(Near(p.Mean(1045, 28, 1075, 40), Vec3(0.16f, 0.45f, 0.85f) * 255.0f, 6.0f));
+    EXPECT_TRUE(Near(p.Mean(1066, 30, 1086, 40), Vec3(0.16f, 0.45f, 0.85f) * 255.0f, 6.0f));
     // The title: white glyph pixels on the sky, covering part of its box.
     int white = p.CountBrighterThan(24, 18, 360, 56, 225.0f);
     EXPECT_GT(white, 400);
@@ -138,7 +140,7 @@ TEST_F(RenderWindowTest, DemoShowsLitBoxesTextButtonJoystickAndWifeView) {
 }
 
 TEST_F(RenderWindowTest, QualityLevelsChangeResolutionAndShadows) {
-    OpenDemo();
+    ASSERT_NO_FATAL_FAILURE(OpenDemo());
     Renderer* renderer = host->GetRenderer();
     ASSERT_NE(renderer, nullptr);
     // The floor in the red box's shadow (at level 2) against the same floor with shadows off (level 0).
@@ -156,15 +158,17 @@ TEST_F(RenderWindowTest, QualityLevelsChangeResolutionAndShadows) {
         EXPECT_LT(Luminance(shaded.Mean(536, 394, 544, 402)), 0.6f * Luminance(low.Mean(536, 394, 544, 402)))
             << "level " << level;
         // Everything else is still drawn: the button and the sky.
-        EXPECT_TRUE(Near(shaded.Mean(1045, 28, 1075, 40), Vec3(0.16f, 0.45f, 0.85f) * 255.0f, 6.0f));
+        EXPECT_TRUE(Near(shaded.Mean(1066, 30, 1086, 40), Vec3(0.16f, 0.45f, 0.85f) * 255.0f, 6.0f));
     }
     renderer->SceneSize(w, h);
     EXPECT_EQ(w, 1280);
 }
 
 TEST_F(RenderWindowTest, BlendShapeWeightRaisesThePyramid) {
-    OpenDemo();
-    auto* pyramid = world.Find("Props/Pyramid")->GetComponent<MeshRenderer>();
+    ASSERT_NO_FATAL_FAILURE(OpenDemo());
+    GameObject* pyramidObject = world.Find("Props/Pyramid");
+    ASSERT_NE(pyramidObject, nullptr);
+    auto* pyramid = pyramidObject->GetComponent<MeshRenderer>();
     ASSERT_NE(pyramid, nullptr);
     auto orangeAbove = [&](const Picture& p) {
         int n = 0;  // orange pixels in the band above the unweighted apex
@@ -186,7 +190,7 @@ TEST_F(RenderWindowTest, BlendShapeWeightRaisesThePyramid) {
 }
 
 TEST_F(RenderWindowTest, CameraFacingAwayCullsTheRoom) {
-    OpenDemo();
+    ASSERT_NO_FATAL_FAILURE(OpenDemo());
     Renderer* renderer = host->GetRenderer();
     int before = renderer->Stats().culled;
     Camera* main = Camera::Main(world);
@@ -198,7 +202,7 @@ TEST_F(RenderWindowTest, CameraFacingAwayCullsTheRoom) {
 
 TEST_F(RenderWindowTest, OpenGlEsContextDrawsTheSameScene) {
     setenv("TIPTOE_GLES", "1", 1);
-    OpenDemo();
+    ASSERT_NO_FATAL_FAILURE(OpenDemo());
     unsetenv("TIPTOE_GLES");
     Picture p = Shot("es.png");
     EXPECT_TRUE(Near(p.Mean(600, 20, 700, 60), Vec3(0.19f, 0.30f, 0.47f) * 255.0f, 6.0f));

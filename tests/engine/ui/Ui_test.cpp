@@ -2,6 +2,8 @@
 // draw list (the renderer only uploads that list).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/RealtimeHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -10,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -67,9 +70,9 @@ protected:
 
 std::string RectObject(const std::string& name, const std::string& rect, const std::string& more = "",
                        const std::string& children = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "fields": {)" + rect + "}}" +
-           (more.empty() ? "" : ", " + more) + "]" + (children.empty() ? "" : R"(, "children": [)" + children + "]") +
-           "}";
+    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "fields": {)" + rect +
+           "}}" + (more.empty() ? "" : ", " + more) + "]" +
+           (children.empty() ? "" : R"(, "children": [)" + children + "]") + "}";
 }
 
 constexpr const char* kBlueImage = R"({"type": "Image", "fields": {"color": [0, 0, 1, 1]}})";
@@ -78,21 +81,20 @@ constexpr const char* kBlueImage = R"({"type": "Image", "fields": {"color": [0, 
 
 TEST_F(UiTest, AnchorsPlaceRectanglesAndTheCanvasScalesToTheWindow) {
     Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-         RectObject("Corner", R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
-                                 "anchoredPosition": [-24, -20], "sizeDelta": [220, 64])", "",
-                    RectObject("Half", R"("anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0])")) +
-         "," + RectObject("Stretch", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40])") + "," +
-         RectObject("Centre", R"("anchoredPosition": [100, 50], "sizeDelta": [200, 100])") + "," +
+         RectObject(
+             "Corner", R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                 "anchoredPosition": [-24, -20], "sizeDelta": [220, 64])",
+             "", RectObject("Half", R"("anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0])")) +
+         "," + RectObject("Stretch", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40])") +
+         "," + RectObject("Centre", R"("anchoredPosition": [100, 50], "sizeDelta": [200, 100])") + "," +
          R"({"name": "Plain"}]})");
     struct Case {
         const char* path;
         Vec4 rect;  // at the reference resolution 1280 x 720
     };
     const Case cases[] = {
-        {"Canvas/Corner", {1036, 20, 1256, 84}},
-        {"Canvas/Corner/Half", {1036, 20, 1146, 84}},
-        {"Canvas/Stretch", {20, 20, 1260, 700}},
-        {"Canvas/Centre", {640, 260, 840, 360}},
+        {"Canvas/Corner", {1036, 20, 1256, 84}}, {"Canvas/Corner/Half", {1036, 20, 1146, 84}},
+        {"Canvas/Stretch", {20, 20, 1260, 700}}, {"Canvas/Centre", {640, 260, 840, 360}},
         {"Canvas/Plain", {0, 0, 1280, 720}},  // no rectangle of its own: fills its parent
     };
     for (const Case& c : cases) EXPECT_EQ(Rect(c.path), c.rect) << c.path;
@@ -110,9 +112,11 @@ TEST_F(UiTest, AnchorsPlaceRectanglesAndTheCanvasScalesToTheWindow) {
 
 TEST_F(UiTest, LocalScaleShrinksAroundThePivotAndCarriesToChildren) {
     Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-         RectObject("Bar", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0.5],
-                              "anchoredPosition": [100, 360], "sizeDelta": [400, 20])", kBlueImage,
-                    RectObject("Tip", R"("anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "sizeDelta": [10, 10])")) +
+         RectObject(
+             "Bar", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0.5],
+                              "anchoredPosition": [100, 360], "sizeDelta": [400, 20])",
+             kBlueImage,
+             RectObject("Tip", R"("anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "sizeDelta": [10, 10])")) +
          "]}");
     world.Find("Canvas/Bar")->GetTransform().SetLocalScale(Vec3(0.25f, 1, 1));
     EXPECT_EQ(Rect("Canvas/Bar"), Vec4(100, 350, 200, 370));
@@ -139,23 +143,27 @@ protected:
         // Two overlapping buttons (the later one on top), a label that lets pointers through, a blocking
         // panel under a group that does not block, and a second canvas above everything on the right.
         auto button = [](const char* name, const char* pos) {
-            return RectObject(name, std::string(R"("anchoredPosition": )") + pos + R"(, "sizeDelta": [200, 100])",
+            return RectObject(name,
+                              std::string(R"("anchoredPosition": )") + pos + R"(, "sizeDelta": [200, 100])",
                               std::string(kBlueImage) + R"(, {"type": "Button"})");
         };
-        Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + button("Under", "[0, 0]") +
-             "," + button("Over", "[100, 0]") + "," +
-             RectObject("Label", R"("anchoredPosition": [-300, 0], "sizeDelta": [200, 100])",
-                        R"({"type": "Text", "fields": {"text": "x", "raycastTarget": false}})") +
-             "," +
-             RectObject("Group", R"("anchoredPosition": [0, -250], "sizeDelta": [400, 100])",
-                        R"({"type": "CanvasGroup", "fields": {"blocksRaycasts": false}})",
-                        RectObject("Panel", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])",
-                                   kBlueImage)) +
-             "]}," +
-             R"({"name": "Top", "components": [{"type": "Canvas", "fields": {"sortingOrder": 5}}], "children": [)" +
-             RectObject("Cover", R"("anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5], "sizeDelta": [100, 0])",
-                        kBlueImage) +
-             "]}");
+        Load(
+            R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+            button("Under", "[0, 0]") + "," + button("Over", "[100, 0]") + "," +
+            RectObject("Label", R"("anchoredPosition": [-300, 0], "sizeDelta": [200, 100])",
+                       R"({"type": "Text", "fields": {"text": "x", "raycastTarget": false}})") +
+            "," +
+            RectObject("Group", R"("anchoredPosition": [0, -250], "sizeDelta": [400, 100])",
+                       R"({"type": "CanvasGroup", "fields": {"blocksRaycasts": false}})",
+                       RectObject("Panel", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])",
+                                  kBlueImage)) +
+            "]}," +
+            R"({"name": "Top", "components": [{"type": "Canvas", "fields": {"sortingOrder": 5}}], "children": [)" +
+            RectObject(
+                "Cover",
+                R"("anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5], "sizeDelta": [100, 0])",
+                kBlueImage) +
+            "]}");
     }
     std::string HitName(Vec2 at) {
         UiSystem::Hit h = ui->Raycast(at);
@@ -262,12 +270,13 @@ TEST_F(ButtonTest, NotInteractableIgnoresTapsAndPressAndIsTintedDisabled) {
 }
 
 TEST_F(UiTest, SliderFollowsTheDragAndReportsOnlyChanges) {
-    Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-         RectObject("Volume", R"("sizeDelta": [400, 40])",
-                    std::string(kBlueImage) + R"(, {"type": "Slider", "fields": {"minValue": 0, "maxValue": 10,
+    Load(
+        R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+        RectObject("Volume", R"("sizeDelta": [400, 40])",
+                   std::string(kBlueImage) + R"(, {"type": "Slider", "fields": {"minValue": 0, "maxValue": 10,
                         "value": 5, "fillRect": "Canvas/Volume/Fill"}})",
-                    RectObject("Fill", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])")) +
-         "]}");
+                   RectObject("Fill", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])")) +
+        "]}");
     auto* slider = Get<Slider>("Canvas/Volume");
     std::vector<float> reported;
     slider->ValueChanged().Connect([&](float v) { reported.push_back(v); });
@@ -293,20 +302,23 @@ TEST_F(UiTest, SliderFollowsTheDragAndReportsOnlyChanges) {
 class OnScreenTest : public UiTest {
 protected:
     OnScreenTest() {
-        Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-             RectObject("Stick", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [150, 150],
+        Load(
+            R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+            RectObject(
+                "Stick", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [150, 150],
                                     "sizeDelta": [200, 200])",
-                        std::string(kBlueImage) +
-                            R"(, {"type": "OnScreenJoystick", "fields": {"movementRange": 80, "handle": "Canvas/Stick/Handle"}})",
-                        RectObject("Handle", R"("sizeDelta": [50, 50])")) +
-             "," +
-             RectObject("Jump", R"("anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-100, 100],
+                std::string(kBlueImage) +
+                    R"(, {"type": "OnScreenJoystick", "fields": {"movementRange": 80, "handle": "Canvas/Stick/Handle"}})",
+                RectObject("Handle", R"("sizeDelta": [50, 50])")) +
+            "," +
+            RectObject("Jump", R"("anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-100, 100],
                                    "sizeDelta": [100, 100])",
-                        std::string(kBlueImage) + R"(, {"type": "OnScreenButton", "fields": {"buttonName": "Jump"}})") +
-             "," +
-             RectObject("Look", R"("anchorMin": [0.5, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0])",
-                        std::string(kBlueImage) + R"(, {"type": "LookPad", "fields": {"sensitivity": 0.1}})") +
-             "]}");
+                       std::string(kBlueImage) +
+                           R"(, {"type": "OnScreenButton", "fields": {"buttonName": "Jump"}})") +
+            "," +
+            RectObject("Look", R"("anchorMin": [0.5, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0])",
+                       std::string(kBlueImage) + R"(, {"type": "LookPad", "fields": {"sensitivity": 0.1}})") +
+            "]}");
     }
 };
 
@@ -432,10 +444,12 @@ protected:
 };
 
 TEST_F(PaintTest, FilledImagesDrawPartOfTheirRectangle) {
-    Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-         RectObject("Bar", R"("sizeDelta": [400, 100])",
-                    R"({"type": "Image", "fields": {"type": "Filled", "fillMethod": "Horizontal", "fillAmount": 0.25}})") +
-         "]}");
+    Load(
+        R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+        RectObject(
+            "Bar", R"("sizeDelta": [400, 100])",
+            R"({"type": "Image", "fields": {"type": "Filled", "fillMethod": "Horizontal", "fillAmount": 0.25}})") +
+        "]}");
     auto* bar = Get<Image>("Canvas/Bar");
     EXPECT_EQ(Bounds(Paint()), Vec4(440, 310, 540, 410));
     bar->fillOrigin = 1;
@@ -452,25 +466,75 @@ TEST_F(PaintTest, FilledImagesDrawPartOfTheirRectangle) {
     EXPECT_TRUE(Paint().Empty());
 }
 
-TEST_F(PaintTest, GroupAlphaAndTintReachTheVertexColours) {
+TEST_F(PaintTest, SlicedPictureKeepsItsCornersAndShrinksThemToFit) {
     Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-         RectObject("Panel", R"("sizeDelta": [100, 100])",
-                    R"({"type": "CanvasGroup", "fields": {"alpha": 0.5}}, {"type": "Image", "fields": {"color": [1, 1, 1, 1]}},
-                       {"type": "Button", "fields": {"interactable": false}})") +
+         RectObject("Pill", R"("sizeDelta": [400, 100])",
+                    R"({"type": "Image", "fields": {"sprite": "builtin:rounded", "type": "Sliced"}})") +
          "]}");
+    // Headless worlds have no renderer; the image finds its picture in the world's texture library.
+    TextureLibrary library(world.Scenes().ContentRoot());
+    world.Provide<TextureLibrary>(&library);
+    auto corners = [&] {
+        DrawList2D list = Paint();
+        std::vector<float> xs;
+        for (const Vertex2D& v : list.Vertices()) xs.push_back(v.position.x);
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        return std::make_pair(list.Vertices().size() / 4, xs);
+    };
+    auto [quads, xs] = corners();
+    EXPECT_EQ(quads, 9u);
+    ASSERT_EQ(xs.size(), 4u);
+    const float border = 0.2f * 128.0f + 1.0f;  // the built-in panel's corner radius in its pixels
+    EXPECT_NEAR(xs[1] - xs[0], border, 1e-3f);
+    EXPECT_NEAR(xs[3] - xs[2], border, 1e-3f);
+    // A bar lower than two corners: they shrink to half its height each, and the corner stays round.
+    world.Find("Canvas/Pill")->GetComponent<RectTransform>()->sizeDelta = Vec2(400, 20);
+    std::tie(quads, xs) = corners();
+    EXPECT_NEAR(xs[1] - xs[0], 10.0f, 1e-3f);
+    world.Provide<TextureLibrary>(nullptr);
+}
+
+TEST_F(PaintTest, RunTimePixelsShowTheRightWayUp) {
+    Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+         RectObject("Picture", R"("sizeDelta": [100, 100])", R"({"type": "Image"})") + "]}");
+    // Two rows, top red and bottom blue, as a decoder delivers them.
+    Sprite s = Sprite::FromPixels(1, 2, {255, 0, 0, 255, 0, 0, 255, 255});
+    ASSERT_TRUE(s);
+    Get<Image>("Canvas/Picture")->SetSprite(s);
+    DrawList2D list = Paint();
+    ASSERT_EQ(list.Commands().size(), 1u);
+    ASSERT_EQ(list.Commands()[0].texture, s.texture);
+    // v = 1 (the top of the rectangle) must read the first row given: red.
+    EXPECT_EQ(s.texture->Pixels()[4], 255);
+    EXPECT_EQ(s.texture->Pixels()[0], 0);
+    EXPECT_FALSE(Sprite::FromPixels(4, 4, {1, 2, 3}));
+}
+
+TEST_F(PaintTest, GroupAlphaAndTintReachTheVertexColours) {
+    Load(
+        R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+        RectObject(
+            "Panel", R"("sizeDelta": [100, 100])",
+            R"({"type": "CanvasGroup", "fields": {"alpha": 0.5}}, {"type": "Image", "fields": {"color": [1, 1, 1, 1]}},
+                       {"type": "Button", "fields": {"interactable": false}})") +
+        "]}");
     DrawList2D list = Paint();
     ASSERT_EQ(list.Vertices().size(), 4u);
-    EXPECT_EQ(list.Vertices()[0].color, PackColor(Vec4(0.78f, 0.78f, 0.78f, 0.25f)));  // disabled tint x group
+    EXPECT_EQ(list.Vertices()[0].color,
+              PackColor(Vec4(0.78f, 0.78f, 0.78f, 0.25f)));  // disabled tint x group
     Get<CanvasGroup>("Canvas/Panel")->alpha = 0.0f;
     EXPECT_TRUE(Paint().Empty());
 }
 
 TEST_F(PaintTest, TextWrapsInsideItsRectangleAndAligns) {
-    Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
-         RectObject("Note", R"("sizeDelta": [300, 200])",
-                    R"({"type": "Text", "fields": {"text": "the quick brown fox jumps over the lazy dog", "fontSize": 32,
+    Load(
+        R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+        RectObject(
+            "Note", R"("sizeDelta": [300, 200])",
+            R"({"type": "Text", "fields": {"text": "the quick brown fox jumps over the lazy dog", "fontSize": 32,
                         "alignment": "MiddleCenter"}})") +
-         "]}");
+        "]}");
     DrawList2D list = Paint();
     ASSERT_FALSE(list.Empty()) << "no font: install fonts-dejavu-core";
     Vec4 b = Bounds(list);
