@@ -6,6 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Toast.h"
 #include "game/core/PlayerPrefsHandler.h"
 
 namespace tiptoe {
@@ -56,6 +57,8 @@ void LoadingScript::GiveUp(int index, const std::string& why) {
     SceneManager& scenes = GetWorld().Scenes();
     if (index != kMenuScene && scenes.HasScene(kMenuScene)) {
         Log::Error("LoadingScript: " + why + "; going back to the menu");
+        // The player sees why the screen they asked for did not come.
+        Toast::Show(GetWorld(), "That part of the game could not be opened");
         scenes.LoadScene(kMenuScene);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/ui/Toast.h"
 #include "game/menus/LinkOpener.h"
 #include "game/menus/LoadingScript.h"
 #include "game/menus/SplashScript.h"
@@ -126,6 +127,7 @@ TEST_F(SplashTest, AMissingSceneGoesBackToTheMenuAndAMissingBackgroundStillLoads
         ui->OpenScene(7);
         EXPECT_TRUE(WaitForScene(1, 4));
         EXPECT_TRUE(log.Contains("there is no scene 7; going back to the menu")) << log.Text();
+        EXPECT_EQ(Toast::Current(world), "That part of the game could not be opened");
     }
     LoadGamePlay();
     ui->loadingScreen->loadingBackgrounds.clear();
