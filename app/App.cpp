@@ -132,6 +132,12 @@ int RunApp(const std::vector<std::string>& args) {
         }
     }
     if (script) AddRealtimeCommands(*script, *host);
+    if (options.headless) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.4g", 1.0 / options.frameTime);
+        Say(std::string("running headless: no window or sound, ") + rate + " frames per second" +
+            (options.frames >= 0 ? ", " + std::to_string(options.frames) + " frames" : ", until the game quits"));
+    }
     // Headless runs repeat exactly: fixed frame time, and loads finish on the frame their reader does.
     world.Scenes().SetWaitForReader(options.headless);
 

@@ -121,6 +121,7 @@ bool SceneManager::LoadNow(const SceneDocument& doc, std::vector<std::string>& e
     activeName_ = doc.json->contains("name") && (*doc.json)["name"].is_string() ? (*doc.json)["name"].get<std::string>()
                                                                              : doc.file;
     ActivateScene(world_, std::move(roots));
+    Log::Info("scene '" + activeName_ + "'" + (index >= 0 ? " (" + std::to_string(index) + ")" : "") + " loaded");
     sceneLoaded_.Emit(index);
     return true;
 }
