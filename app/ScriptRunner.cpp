@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
@@ -19,6 +21,7 @@ namespace {
 // A wait that sees no game time pass for this many frames is a script error, not a hang.
 constexpr int kStalledFrameLimit = 100000;
 constexpr double kDefaultTimeout = 60.0;
+constexpr double kMaxTimeScale = 100.0;
 
 /// Field values a script writes resolve object paths in the live world.
 class ScriptFieldReader : public FieldReader {
@@ -60,6 +63,7 @@ bool SameValue(const nlohmann::json& actual, const nlohmann::json& expected) {
 }
 
 nlohmann::json ParseValue(const std::string& word) {
+    if (FindTooDeepNesting(word) != std::string::npos) return word;  // read as text: the field reports it
     try {
         return nlohmann::json::parse(word);
     } catch (...) {
@@ -82,7 +86,7 @@ std::string Show(const nlohmann::json& j) {
         for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + Show(j[i]);
         return out + "]";
     }
-    return j.dump();
+    return detail::Shown(j);
 }
 }  // namespace
 
@@ -355,7 +359,8 @@ void ScriptRunner::RegisterBuiltins() {
     auto number = [](ScriptRunner& s, const std::string& word, double& out) {
         char* end = nullptr;
         out = std::strtod(word.c_str(), &end);
-        if (word.empty() || *end != '\0') {
+        // nan and inf would make waits that never end and time that stops.
+        if (word.empty() || *end != '\0' || !std::isfinite(out)) {
             s.Fail("expected a number, got '" + word + "'");
             return false;
         }
@@ -364,7 +369,10 @@ void ScriptRunner::RegisterBuiltins() {
     AddCommand("frames", [number](ScriptRunner& s, const std::vector<std::string>& a) {
         double n = 0;
         if (a.size() != 1) return s.Fail("usage: frames N");
-        if (number(s, a[0], n)) s.WaitFrames(static_cast<int>(n));
+        if (!number(s, a[0], n)) return;
+        if (n < 0 || n > std::numeric_limits<int>::max())
+            return s.Fail("frames: expected 0 or more frames, got " + a[0]);
+        s.WaitFrames(static_cast<int>(n));
     });
     AddCommand("wait", [number](ScriptRunner& s, const std::vector<std::string>& a) {
         double t = 0;
@@ -439,6 +447,10 @@ void ScriptRunner::RegisterBuiltins() {
         if (typeName == "GameObject") {
             const OperationInfo* info = TypeRegistry::Global().ObjectType().FindOperation(op);
             if (!info) return s.Fail("GameObject has no operation '" + op + "'");
+            // The object's own operations read their argument unchecked (a missing one would throw).
+            if (info->arg != ArgKind::None && info->arg != arg.Kind())
+                return s.Fail("GameObject." + op + " takes " + ArgKindName(info->arg) + ", given " +
+                              ArgKindName(arg.Kind()));
             info->call(o, arg);
             return;
         }
@@ -516,13 +528,17 @@ void ScriptRunner::RegisterBuiltins() {
     AddCommand("timescale", [number](ScriptRunner& s, const std::vector<std::string>& a) {
         double t = 0;
         if (a.size() != 1) return s.Fail("usage: timescale X");
-        if (number(s, a[0], t)) s.GetWorld().GetTime().SetTimeScale(static_cast<float>(t));
+        if (!number(s, a[0], t)) return;
+        // Each frame runs (scale x frame time / 0.02) physics steps: a huge scale never finishes a frame.
+        if (t < 0 || t > kMaxTimeScale) return s.Fail("timescale: expected 0 to 100, got " + a[0]);
+        s.GetWorld().GetTime().SetTimeScale(static_cast<float>(t));
     });
     AddCommand("load-scene", [number](ScriptRunner& s, const std::vector<std::string>& a) {
         double n = 0;
         if (a.size() != 1) return s.Fail("usage: load-scene N");
         if (!number(s, a[0], n)) return;
-        if (!s.GetWorld().Scenes().HasScene(static_cast<int>(n))) return s.Fail("there is no scene " + a[0]);
+        if (n < 0 || n >= s.GetWorld().Scenes().SceneCount() || n != std::floor(n))
+            return s.Fail("there is no scene " + a[0]);
         s.GetWorld().Scenes().LoadScene(static_cast<int>(n));
         s.WaitFrames(1);
     });

@@ -1,5 +1,7 @@
 #include "engine/core/EventHook.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -22,15 +24,42 @@ bool InvokeCall(const HookCall& call) {
     return true;
 }
 
+namespace {
+// Hooks being invoked now, innermost last, with the call each is making: a hook whose calls lead
+// back to it would recurse until the stack runs out.
+struct Running {
+    const EventHook* hook;
+    const HookCall* call;
+};
+thread_local std::vector<Running> running;
+}  // namespace
+
 void EventHook::Invoke() const {
+    auto again =
+        std::find_if(running.begin(), running.end(), [this](const Running& r) { return r.hook == this; });
+    if (again != running.end()) {
+        const HookCall* call = again->call;
+        std::string what = call ? call->type->name + "." + call->operation->name + " on '" +
+                                      ObjectPath(call->target.Get()) + "'"
+                                : std::string("a run-time listener");
+        Log::Error("event hook: " + what + " leads back to the hook that called it; the repeat is skipped");
+        return;
+    }
+    running.push_back({this, nullptr});
+    size_t slot = running.size() - 1;
+    struct Leave {
+        ~Leave() { running.pop_back(); }
+    } leave;
     // Copies: a call may clear or re-bind this very hook (a button that rebinds itself).
     auto calls = calls_;
     for (const HookCall& call : calls) {
+        running[slot].call = &call;
         if (!InvokeCall(call)) {
             Log::Warning("event hook: the target of " + call.type->name + "." + call.operation->name +
                          " is gone; call skipped");
         }
     }
+    running[slot].call = nullptr;
     auto listeners = listeners_;
     for (auto& [id, listener] : listeners) listener();
 }
@@ -60,7 +89,8 @@ bool ReadArg(HookCall& call, const nlohmann::json* j, FieldReader& r) {
         return false;
     }
     auto wrong = [&] {
-        r.Error("operation '" + call.operation->name + "' takes " + ArgKindName(kind) + ", given " + j->dump());
+        r.Error("operation '" + call.operation->name + "' takes " + ArgKindName(kind) + ", given " +
+                detail::Shown(*j));
         return false;
     };
     switch (kind) {

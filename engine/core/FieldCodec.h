@@ -5,6 +5,9 @@
 // components, std::vector of any of these, and any type with its own FieldCodec specialisation
 // (EventHook, PrefabRef, AnimationCurve...).
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +65,37 @@ struct FieldCodec;
 
 namespace detail {
 void ExpectType(const nlohmann::json& j, bool ok, const char* expected, FieldReader& r);
+/// A value as JSON text for messages; never throws (bytes that are not UTF-8 show as U+FFFD).
+std::string Shown(const nlohmann::json& j);
+
+/// True when the JSON value is a whole number that N holds exactly (a cast outside N's range is undefined).
+template <class N>
+bool WholeNumberFits(const nlohmann::json& j) {
+    using L = std::numeric_limits<N>;
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(L::max());
+    if (j.is_number_integer()) {
+        int64_t i = j.get<int64_t>();
+        if constexpr (L::is_signed)
+            return i >= static_cast<int64_t>(L::lowest()) && i <= static_cast<int64_t>(L::max());
+        return i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(L::max());
+    }
+    if (!j.is_number_float()) return false;
+    double d = j.get<double>();
+    const double upper = 2.0 * static_cast<double>(L::max() / 2 + 1);  // 2^digits, exact
+    return d == std::trunc(d) && d >= (L::is_signed ? -upper : 0.0) && d < upper;
 }
+/// True for a JSON number that a float holds without turning into infinity.
+inline bool FitsFloat(const nlohmann::json& j) {
+    return j.is_number() &&
+           std::abs(j.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+/// "a whole number" with N's range, for messages.
+template <class N>
+std::string WholeNumberText() {
+    return "a whole number from " + std::to_string(std::numeric_limits<N>::lowest()) + " to " +
+           std::to_string(std::numeric_limits<N>::max());
+}
+}  // namespace detail
 
 template <>
 struct FieldCodec<bool> {
@@ -71,7 +104,7 @@ struct FieldCodec<bool> {
         if (j.is_boolean()) {
             v = j.get<bool>();
         } else if (j.is_number_integer()) {
-            v = j.get<int>() != 0;
+            v = j.get<int64_t>() != 0;
         } else {
             detail::ExpectType(j, false, "true or false", r);
         }
@@ -84,13 +117,16 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
     static const char* Name() { return std::is_integral_v<N> ? "int" : "float"; }
     static void Read(N& v, const nlohmann::json& j, FieldReader& r) {
         if constexpr (std::is_integral_v<N>) {
-            if (j.is_number_integer()) {
-                v = j.get<N>();
-            } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<N>(j.get<double>()))) {
-                v = static_cast<N>(j.get<double>());
+            if (detail::WholeNumberFits<N>(j)) {
+                v = j.is_number_float() ? static_cast<N>(j.get<double>()) : j.get<N>();
             } else {
-                detail::ExpectType(j, false, "a whole number", r);
+                detail::ExpectType(
+                    j, false, j.is_number() ? detail::WholeNumberText<N>().c_str() : "a whole number", r);
             }
+        } else if constexpr (std::is_same_v<N, float>) {
+            detail::ExpectType(j, detail::FitsFloat(j),
+                               j.is_number() ? "a number within a float's range" : "a number", r);
+            if (detail::FitsFloat(j)) v = j.get<N>();
         } else {
             detail::ExpectType(j, j.is_number(), "a number", r);
             if (j.is_number()) v = j.get<N>();
@@ -115,7 +151,7 @@ struct VecCodec {
     static void Read(V& v, const nlohmann::json& j, FieldReader& r) {
         bool ok = j.is_array() && j.size() == N;
         if (ok) {
-            for (auto& e : j) ok = ok && e.is_number();
+            for (auto& e : j) ok = ok && detail::FitsFloat(e);
         }
         if (!ok) {
             detail::ExpectType(j, false, N == 2 ? "[x, y]" : N == 3 ? "[x, y, z]" : "[x, y, z, w]", r);
@@ -158,8 +194,25 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static const char* Name() { return "enum"; }
     static void Read(E& v, const nlohmann::json& j, FieldReader& r) {
-        if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+        if constexpr (requires { EnumNames<E>::names; }) {
+            // A named enum takes only the numbers of its names: code indexes tables by them.
+            if (j.is_number_integer()) {
+                int64_t i = j.is_number_unsigned() ? -1 : j.get<int64_t>();
+                if (i >= 0 && i < static_cast<int64_t>(EnumNames<E>::names.size())) {
+                    v = static_cast<E>(i);
+                } else {
+                    r.Error("expected 0 to " + std::to_string(EnumNames<E>::names.size() - 1) +
+                            " or a name, found " + detail::Shown(j));
+                }
+                return;
+            }
+        } else if (j.is_number_integer()) {
+            using U = std::underlying_type_t<E>;
+            if (detail::WholeNumberFits<U>(j)) {
+                v = static_cast<E>(j.get<U>());
+            } else {
+                detail::ExpectType(j, false, detail::WholeNumberText<U>().c_str(), r);
+            }
             return;
         }
         if constexpr (requires { EnumNames<E>::names; }) {

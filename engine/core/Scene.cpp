@@ -1,5 +1,6 @@
 #include "engine/core/Scene.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -16,6 +17,10 @@ namespace tiptoe {
 
 namespace {
 std::string ReadText(const std::filesystem::path& file, bool& ok) {
+    // Only plain files: a folder reads as empty, and a device such as /dev/zero never ends.
+    std::error_code ec;
+    ok = std::filesystem::is_regular_file(file, ec);
+    if (!ok) return {};
     std::ifstream in(file, std::ios::binary);
     ok = static_cast<bool>(in);
     std::ostringstream text;
@@ -23,29 +28,69 @@ std::string ReadText(const std::filesystem::path& file, bool& ok) {
     return text.str();
 }
 
+// "file:line:column" for a byte offset, for people.
+std::string Where(const std::string& file, const std::string& text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < text.size() && i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
 bool Parse(const std::string& file, const std::string& text, nlohmann::json& out, std::string& error) {
+    if (size_t deep = FindTooDeepNesting(text); deep != std::string::npos) {
+        error = Where(file, text, deep) + ": nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text);
         return true;
     } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line and column for people.
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < text.size() && i + 1 < e.byte; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
         std::string what = e.what();
         size_t cut = what.find("syntax error");
-        error = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": not valid JSON (" +
+        error = Where(file, text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" +
                 (cut == std::string::npos ? what : what.substr(cut)) + ")";
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e400") comes as out_of_range, which has no offset: find
+        // the quoted literal of the message in the text.
+        std::string what = e.what();
+        size_t open = what.find('\''), close = what.rfind('\'');
+        size_t at = open < close ? text.find(what.substr(open + 1, close - open - 1)) : std::string::npos;
+        size_t cut = what.find("] ");
+        error = (at == std::string::npos ? file : Where(file, text, at)) + ": not valid JSON (" +
+                (cut == std::string::npos ? what : what.substr(cut + 2)) + ")";
         return false;
     }
 }
 }  // namespace
+
+size_t FindTooDeepNesting(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::shared_ptr<SceneDocument> ParseScene(std::string file, const std::string& text, std::string& error) {
     auto json = std::make_shared<nlohmann::json>();
@@ -178,6 +223,7 @@ private:
     GameObject* currentSelf_ = nullptr;
     const GameObject* copyOf_ = nullptr;
     GameObject* copyRoot_ = nullptr;
+    std::vector<std::string> prefabChain_;  // prefabs being built, outermost first
 };
 
 namespace {
@@ -215,11 +261,22 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& entr
             ErrorAt(ctx, Join(pointer, "prefab"), error);
         }
         if (!asset) return nullptr;
+        // A prefab inside itself would be built until the depth limit, twice over for each repeat.
+        std::string key = std::filesystem::path(asset->Path()).lexically_normal().string();
+        if (std::find(prefabChain_.begin(), prefabChain_.end(), key) != prefabChain_.end()) {
+            std::string chain;
+            for (auto& p : prefabChain_) chain += p + " -> ";
+            ErrorAt(ctx, Join(pointer, "prefab"),
+                    "prefab '" + asset->Path() + "' includes itself (" + chain + key + ")");
+            return nullptr;
+        }
         Context inner;
         inner.file = (library_.ContentRoot() / asset->Path()).string();
         inner.document = std::shared_ptr<const nlohmann::json>(asset, &asset->Object());
         inner.startsPrefab = true;
+        prefabChain_.push_back(key);
         object = BuildObject(asset->Object(), inner, "/object", depth + 1);
+        prefabChain_.pop_back();
         if (!object) return nullptr;
     } else {
         object = std::make_unique<GameObject>(world_, "Object");
@@ -277,8 +334,9 @@ void SceneBuilder::ApplyProperties(GameObject& object, const nlohmann::json& ent
     }
     if (entry.contains("layer")) {
         const auto& l = entry["layer"];
-        if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31) {
-            ErrorAt(ctx, Join(pointer, "layer"), "expected a layer number 0..31, found " + l.dump());
+        if (!l.is_number_integer() || !detail::WholeNumberFits<int>(l) || l.get<int>() < 0 ||
+            l.get<int>() > 31) {
+            ErrorAt(ctx, Join(pointer, "layer"), "expected a layer number 0..31, found " + detail::Shown(l));
         } else {
             object.SetLayer(l.get<int>());
         }

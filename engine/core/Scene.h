@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -88,6 +89,12 @@ struct SceneDocument {
     std::string file;  // as shown in messages
     std::shared_ptr<const nlohmann::json> json;
 };
+
+/// Deepest nesting of brackets a scene, prefab or script value may have: the JSON library recurses
+/// once per level when it writes, compares or copies a value.
+inline constexpr int kMaxJsonDepth = 256;
+/// Offset of the first '[' or '{' of JSON text nested deeper than kMaxJsonDepth; npos when none is.
+size_t FindTooDeepNesting(std::string_view text);
 
 /// Reads and parses a scene file; on failure returns nullptr with a message naming the file and place.
 std::shared_ptr<SceneDocument> ReadSceneFile(const std::filesystem::path& file, std::string& error);

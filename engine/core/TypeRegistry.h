@@ -9,6 +9,7 @@
 //       type.Operation("Open", &Door::Open);
 //   }
 //   registry.Register<Door>("Door");
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 namespace tiptoe {
 
 class GameObject;
+class World;
 
 struct OperationInfo {
     std::string name;
@@ -120,6 +122,32 @@ struct OpArg<C*> {
 
 class TypeRegistry;
 
+namespace detail {
+/// True when the object (component) is part of the world now: a raw pointer field dangles once its
+/// target is destroyed, and reading it back must not touch freed memory.
+bool IsLive(const World& world, const GameObject* object);
+bool IsLive(const World& world, const Component* component);
+
+template <class V>
+struct HoldsRawPointers : std::false_type {};
+template <class P>
+struct HoldsRawPointers<P*> : std::true_type {};
+template <class E>
+struct HoldsRawPointers<std::vector<E>> : HoldsRawPointers<E> {};
+template <class E, size_t N>
+struct HoldsRawPointers<std::array<E, N>> : HoldsRawPointers<E> {};
+
+/// Nulls the pointers of v whose target is gone (they read as null, as a Ref does).
+template <class V>
+void DropDangling(const World& world, V& v) {
+    if constexpr (std::is_pointer_v<V>) {
+        if (v && !IsLive(world, v)) v = nullptr;
+    } else if constexpr (HoldsRawPointers<V>::value) {
+        for (auto& e : v) DropDangling(world, e);
+    }
+}
+}  // namespace detail
+
 /// Declares the fields and operations of component type T.
 template <class T>
 class TypeBuilder {
@@ -135,7 +163,16 @@ public:
         f.read = [member](Component& c, const nlohmann::json& j, FieldReader& r) {
             FieldCodec<V>::Read(static_cast<T&>(c).*member, j, r);
         };
-        f.write = [member](const Component& c) { return FieldCodec<V>::Write(static_cast<const T&>(c).*member); };
+        f.write = [member](const Component& c) {
+            const V& value = static_cast<const T&>(c).*member;
+            if constexpr (detail::HoldsRawPointers<V>::value) {
+                V live = value;
+                detail::DropDangling(c.GetWorld(), live);
+                return FieldCodec<V>::Write(live);
+            } else {
+                return FieldCodec<V>::Write(value);
+            }
+        };
         info_.fields.push_back(std::move(f));
         return *this;
     }

@@ -152,11 +152,34 @@ TEST_F(SceneTest, HooksCallBoundOperationsWithTheirArguments) {
     EXPECT_EQ(b->opened, 10);
 }
 
+TEST_F(SceneTest, AHookThatLeadsBackToItselfRunsOnceAndSaysSo) {
+    // Each Open fires onOpened; X's hook opens X again, Y's hook opens X, X's opens Y...
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "X", "components": [{"type": "Door", "fields": {"onOpened": [
+            {"target": "X", "op": "Open"}, {"target": "Y", "op": "Open"}, {"target": "Y", "op": "Add", "arg": 10}]}}]},
+        {"name": "Y", "components": [{"type": "Door", "fields": {"onOpened": [{"target": "X", "op": "Open"}]}}]}]})"))
+        << AllErrors();
+    LogCapture log;
+    auto* x = world.Find("X")->GetComponent<Door>();
+    auto* y = world.Find("Y")->GetComponent<Door>();
+    x->Open();
+    EXPECT_EQ(x->opened, 3) << "the call, its repeat from X's own hook and the one through Y";
+    EXPECT_EQ(y->opened, 11) << "the rest of the hook still runs";
+    EXPECT_TRUE(log.Contains("event hook: Door.Open on 'X' leads back to the hook that called it")) << log.Text();
+    EXPECT_TRUE(log.Contains("event hook: Door.Open on 'Y' leads back to the hook that called it")) << log.Text();
+    x->Open();
+    EXPECT_EQ(x->opened, 6) << "the hook works again once it has returned";
+}
+
 struct BadScene {
     const char* what;
     const char* text;
     const char* expected;  // must appear in the error, with the file name
 };
+
+// Deep enough that writing the value into a message ran out of stack.
+const std::string kDeepScene = R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"label": )" +
+                               std::string(100000, '[') + std::string(100000, ']') + "}}]}]}";
 
 class SceneErrorTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
 
@@ -197,7 +220,51 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"key", R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})",
                  "unknown key 'positon' (did you mean 'position'?)"},
         BadScene{"prefab", R"({"objects": [{"name": "X", "prefab": "prefabs/missing.json"}]})",
-                 "prefab 'prefabs/missing.json' not found"}));
+                 "prefab 'prefabs/missing.json' not found"},
+        // Numbers that do not fit the field are errors, not wrapped, infinite or undefined values.
+        BadScene{"int range", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"codes": [1, 4294967297]}}]}]})",
+                 "/fields/codes/1: expected a whole number from -2147483648 to 2147483647, found 4294967297"},
+        BadScene{"int from huge float", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"codes": [1e100]}}]}]})",
+                 "/fields/codes/0: expected a whole number from -2147483648 to 2147483647, found 1e+100"},
+        BadScene{"float range", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"openAngle": 1e39}}]}]})",
+                 "/fields/openAngle: expected a number within a float's range, found 1e+39"},
+        BadScene{"vector range", R"({"objects": [{"name": "X", "position": [0, -1e300, 0]}]})",
+                 "/objects/0/position: expected [x, y, z], found [0,-1e+300,0]"},
+        BadScene{"enum number", R"({"objects": [{"name": "X", "components": [{"type": "Door", "fields": {"mood": 2}}]}]})",
+                 "/fields/mood: expected 0 to 1 or a name, found 2"},
+        BadScene{"layer range", R"({"objects": [{"name": "X", "layer": 4294967299}]})",
+                 "/objects/0/layer: expected a layer number 0..31, found 4294967299"},
+        BadScene{"nesting", kDeepScene.c_str(), "test.json:1:330: nested more than 256 deep"},
+        // Only plain files are read: a folder (or a device that never ends) is no prefab.
+        BadScene{"prefab folder", R"({"objects": [{"name": "X", "prefab": "prefabs"}]})",
+                 "/objects/0/prefab: prefab 'prefabs' not found"},
+        // The JSON reader throws a different exception for numbers past a double's range.
+        BadScene{"number too large", "{\"objects\": [{\"name\": \"X\",\n \"position\": [1e400, 0, 0]}]}",
+                 "test.json:2:15: not valid JSON (number overflow parsing '1e400')"}));
+
+TEST_F(SceneTest, APrefabThatIncludesItselfIsAnErrorNotAnEndlessBuild) {
+    // "twice" would otherwise build 2^64 copies of itself before the depth limit stops it.
+    WriteFile("prefabs/self.json", R"({"object": {"name": "Self", "children": [{"prefab": "prefabs/self.json"}]}})");
+    WriteFile("prefabs/twice.json", R"({"object": {"name": "Twice", "children": [
+        {"prefab": "prefabs/twice.json"}, {"prefab": "prefabs/./twice.json"}]}})");
+    WriteFile("prefabs/ring_a.json", R"({"object": {"name": "A", "children": [{"prefab": "prefabs/ring_b.json"}]}})");
+    WriteFile("prefabs/ring_b.json", R"({"object": {"name": "B", "children": [{"prefab": "prefabs/ring_a.json"}]}})");
+    for (const char* prefab : {"prefabs/self.json", "prefabs/twice.json", "prefabs/ring_a.json"}) {
+        EXPECT_FALSE(Load(std::string(R"({"objects": [{"name": "X", "prefab": ")") + prefab + R"("}]})")) << prefab;
+        EXPECT_NE(AllErrors().find("/object/children/0/prefab: prefab '"), std::string::npos) << AllErrors();
+        EXPECT_NE(AllErrors().find("' includes itself ("), std::string::npos) << AllErrors();
+        EXPECT_EQ(world.Find("X"), nullptr);
+    }
+    EXPECT_NE(AllErrors().find("(prefabs/ring_a.json -> prefabs/ring_b.json -> prefabs/ring_a.json)"), std::string::npos)
+        << AllErrors();
+
+    // The same prefab twice side by side is no cycle.
+    WriteFile("prefabs/leaf.json", R"({"object": {"name": "Leaf"}})");
+    WriteFile("prefabs/pair_of_leaves.json", R"({"object": {"name": "Two", "children": [
+        {"prefab": "prefabs/leaf.json"}, {"prefab": "prefabs/leaf.json"}]}})");
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "X", "prefab": "prefabs/pair_of_leaves.json"}]})")) << AllErrors();
+    EXPECT_EQ(world.Find("X")->ChildCount(), 2u);
+}
 
 TEST_F(SceneTest, PrefabsResolvePathsFromTheirRootAndCanBeInstantiatedAgain) {
     WriteFile("prefabs/pair.json", R"({"object": {"name": "Pair", "children": [
