@@ -9,7 +9,8 @@ class Time {
 public:
     /// Global time scale: 0 holds routines, fades and physics; 0.25 runs the game at a quarter speed.
     float TimeScale() const { return timeScale_; }
-    void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+    /// A negative or NaN scale counts as 0.
+    void SetTimeScale(float scale) { timeScale_ = scale >= 0.0f ? scale : 0.0f; }
 
     /// Scaled seconds of this frame (what per-frame game code uses).
     float DeltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
