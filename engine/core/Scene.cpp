@@ -608,6 +608,9 @@ GameObject* BuildPrefab(World& world, const PrefabAsset& prefab, GameObject* par
     SceneBuilder builder(world, world.Scenes().Prefabs(), errors);
     SceneBuilder::Context ctx;
     ctx.file = (world.Scenes().Prefabs().ContentRoot() / prefab.Path()).string();
+    // The instance's description lives in the asset: keep it alive for copies of the instance, even
+    // after the library's cache lets go of it.
+    if (auto owner = prefab.weak_from_this().lock()) ctx.document = std::shared_ptr<const nlohmann::json>(owner, &owner->Object());
     ctx.startsPrefab = true;
     auto root = builder.BuildObject(prefab.Object(), ctx, "/object");
     builder.ReadPendingFields();

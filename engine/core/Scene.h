@@ -33,8 +33,9 @@ class World;
 class GameObject;
 class PrefabLibrary;
 
-/// A parsed prefab file.
-class PrefabAsset {
+/// A parsed prefab file. Always held by a shared_ptr (the library makes them), so the objects built
+/// from it can keep it alive for later copies.
+class PrefabAsset : public std::enable_shared_from_this<PrefabAsset> {
 public:
     PrefabAsset(std::string path, nlohmann::json object) : path_(std::move(path)), object_(std::move(object)) {}
     /// Path under content/, as written in files ("prefabs/door.json").

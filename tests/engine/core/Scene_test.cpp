@@ -291,6 +291,24 @@ TEST_F(SceneTest, PrefabsResolvePathsFromTheirRootAndCanBeInstantiatedAgain) {
     EXPECT_EQ(first->Find("Right")->GetComponent<Door>()->opened, 0);
 }
 
+TEST_F(SceneTest, AnInstanceCanBeCopiedAfterThePrefabCacheLetGo) {
+    WriteFile("prefabs/pair.json", R"({"object": {"name": "Pair", "children": [
+        {"name": "Left", "components": [{"type": "Door", "fields": {"partner": "Right"}}]},
+        {"name": "Right"}]}})");
+    GameObject* first = nullptr;
+    {
+        std::string error;
+        auto asset = world.Scenes().Prefabs().Load("prefabs/pair.json", error);
+        ASSERT_TRUE(asset) << error;
+        first = world.Instantiate(*asset);
+        ASSERT_NE(first, nullptr);
+    }
+    world.Scenes().Prefabs().SetContentRoot(dir / "elsewhere");  // empties the cache: only the instance holds the asset
+    GameObject* copy = world.Instantiate(*first);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Find("Left")->GetComponent<Door>()->partner, copy->Find("Right"));
+}
+
 TEST_F(SceneTest, CopyOfASceneObjectPointsIntoTheCopy) {
     ASSERT_TRUE(Load(R"({"objects": [
         {"name": "Template", "active": false, "children": [
