@@ -8,6 +8,7 @@
 #include "app/RealtimeCommands.h"
 #include "app/RealtimeHost.h"
 #include "app/ScriptRunner.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Builtins.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -17,6 +18,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/PlatformSettings.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/GameTypes.h"
@@ -43,6 +45,7 @@ std::unique_ptr<PreferenceStore> OpenStore(const AppOptions& options) {
         return PreferenceStore::OpenInMemory();
     }
     Analytics::Initialize(dir.path);
+    PlatformSettings::Open(dir.path / PlatformSettings::DefaultFileName);
     return PreferenceStore::Open(dir.path / PreferenceStore::DefaultFileName);
 }
 
@@ -119,7 +122,10 @@ int RunApp(const std::vector<std::string>& args) {
     hostOptions.headless = options.headless;
     hostOptions.width = options.width;
     hostOptions.height = options.height;
-    hostOptions.fullscreen = options.fullscreen;
+    // The platform's own settings from the last run; --fullscreen asks for it this time only.
+    hostOptions.fullscreen = options.fullscreen || PlatformSettings::Fullscreen();
+    hostOptions.quality = PlatformSettings::QualityLevel();
+    AudioListener::SetVolume(PlatformSettings::MasterVolume());
     std::string error;
     std::unique_ptr<RealtimeHost> host = RealtimeHost::Create(world, hostOptions, error);
     if (!host) {
@@ -183,6 +189,7 @@ int RunApp(const std::vector<std::string>& args) {
     worldOwner.reset();
     PlayerPrefs::Save();
     PlayerPrefs::Attach(nullptr);
+    PlatformSettings::Reset();
     return status;
 }
 

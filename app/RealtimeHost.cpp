@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/PlatformSettings.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Renderer.h"
@@ -91,6 +92,7 @@ std::unique_ptr<RealtimeHost> RealtimeHost::Create(World& world, const HostOptio
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     host->window_ = Window::Open(wo, error);
+    host->fullscreenSetting_ = PlatformSettings::Fullscreen();
     if (!host->window_) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         Log::Warning(std::string("no gamepads: ") + SDL_GetError());
@@ -128,6 +130,11 @@ bool RealtimeHost::PumpEvents() {
     if (!window_) return !closed_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(&e);
+    // The settings screen changes the platform setting; the window follows it.
+    if (PlatformSettings::Fullscreen() != fullscreenSetting_) {
+        fullscreenSetting_ = PlatformSettings::Fullscreen();
+        window_->SetFullscreen(fullscreenSetting_);
+    }
     if (input_->CursorLocked() != cursorLocked_) {
         cursorLocked_ = input_->CursorLocked();
         SDL_SetRelativeMouseMode(cursorLocked_ ? SDL_TRUE : SDL_FALSE);
@@ -163,6 +170,9 @@ void RealtimeHost::Handle(const void* raw) {
             SDL_Keycode sym = e.key.keysym.sym;
             if (down && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
                 window_->ToggleFullscreen();
+                // Kept for the next launch, as the settings screen's switch is.
+                PlatformSettings::SetFullscreen(window_->Fullscreen());
+                fullscreenSetting_ = PlatformSettings::Fullscreen();
                 break;
             }
             if (down && sym == SDLK_ESCAPE && input_->CursorLocked()) input_->SetCursorLocked(false);

@@ -70,6 +70,8 @@ private:
     bool sdlEvents_ = false;
     bool closed_ = false;
     bool cursorLocked_ = false;
+    // The fullscreen platform setting as last applied to the window.
+    bool fullscreenSetting_ = false;
     std::vector<void*> gamepads_;  // SDL_GameController*
     std::vector<int> keysDown_;
 };
