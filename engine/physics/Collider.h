@@ -1,9 +1,10 @@
 #pragma once
 // Base of the collider components (box, sphere, capsule, mesh). A collider joins the physics world while
 // it is enabled and its object is active:
-//   - a solid collider on an object with a Rigidbody becomes part of that body's shape;
+//   - a solid collider on an object with a Rigidbody, or on a child object below one (down to the next
+//     Rigidbody), becomes part of that body's shape (a compound, each part placed where its object is);
 //   - any other collider is a Bullet object of its own that follows its Transform: static when no
-//     Rigidbody is above it, otherwise it moves with that body (triggers, colliders on child objects).
+//     Rigidbody is above it, otherwise it moves with that body (triggers on the body or its children).
 // Fields may be edited at run time; the physics world notices the change at its next step.
 //
 // Scene files: {"type": "BoxCollider", "fields": {"size": [1, 2, 1], "center": [0, 1, 0],
@@ -74,6 +75,8 @@ private:
     Rigidbody* body_ = nullptr;        // the rigidbody this collider belongs to
     bool merged_ = false;              // part of body_'s own shape (else it has object_)
     int compoundIndex_ = -1;           // child index in the body's compound shape
+    Vec3 appliedOffset_{0.0f};         // a merged part's pose in its body's frame (unscaled)
+    Quat appliedTurn_{1.0f, 0.0f, 0.0f, 0.0f};
     std::shared_ptr<void> shapeData_;  // declared before shape_ so that it outlives it
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> object_;

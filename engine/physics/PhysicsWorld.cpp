@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -317,7 +318,7 @@ Rigidbody* PhysicsWorld::FindBodyFor(const Collider& c) const {
 void PhysicsWorld::RefreshCollider(Collider& c) {
     if (c.physics_ != this) return;
     Rigidbody* want = FindBodyFor(c);
-    const bool merge = want && &want->Object() == &c.Object() && !c.isTrigger;
+    const bool merge = want && !c.isTrigger;
     if (c.merged_) {
         Rigidbody* old = c.body_;
         if (merge && old == want) {
@@ -430,24 +431,28 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     if (rb.physics_ != this) return;
 
     const Transform& t = rb.Object().GetTransform();
-    const Vec3 scale = t.LossyScale();
+    rb.appliedScale_ = t.LossyScale();
     const bool kinematic = rb.isKinematic;
-    // Gather the solid colliders of this object that are in the world.
-    for (Collider* c : rb.Object().GetComponents<Collider>()) {
-        if (c->physics_ != this || c->isTrigger) continue;
+    // Gather the solid colliders of this object and of its children that are in the world.
+    std::vector<Collider*> parts;
+    GatherParts(rb.Object(), rb, parts);
+    for (Collider* c : parts) {
         if (!c->merged_) {
             ReleaseStandalone(*c);
             if (c->body_) std::erase(c->body_->followers_, c);
         }
+        const Transform& ct = c->Object().GetTransform();
         c->body_ = &rb;
         c->merged_ = true;
-        c->appliedScale_ = scale;
+        c->appliedScale_ = ct.LossyScale();
         c->appliedKey_ = c->Key();
         c->appliedTrigger_ = false;
         c->appliedFriction_ = c->friction;
         c->appliedRestitution_ = c->restitution;
         c->appliedLayer_ = rb.Object().Layer();
-        c->shape_ = c->CreateShape(scale, !kinematic, c->shapeData_);
+        c->syncedVersion_ = ct.Version();
+        PartPose(rb, *c, c->appliedOffset_, c->appliedTurn_);
+        c->shape_ = c->CreateShape(c->appliedScale_, !kinematic, c->shapeData_);
         if (c->shape_) rb.solids_.push_back(c);
     }
 
@@ -455,15 +460,16 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     if (rb.solids_.empty()) {
         if (!rb.empty_) rb.empty_ = std::make_unique<btEmptyShape>();
         shape = rb.empty_.get();
-    } else if (rb.solids_.size() == 1 && rb.solids_[0]->center == Vec3(0.0f)) {
+    } else if (rb.solids_.size() == 1 && &rb.solids_[0]->Object() == &rb.Object() &&
+               rb.solids_[0]->center == Vec3(0.0f)) {
         shape = rb.solids_[0]->shape_.get();
     } else {
         rb.compound_ = std::make_unique<btCompoundShape>(false, static_cast<int>(rb.solids_.size()));
         for (size_t i = 0; i < rb.solids_.size(); ++i) {
             Collider* c = rb.solids_[i];
             c->compoundIndex_ = static_cast<int>(i);
-            rb.compound_->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c->center * scale)),
-                                        c->shape_.get());
+            Vec3 origin = c->appliedOffset_ + c->appliedTurn_ * (c->center * c->appliedScale_);
+            rb.compound_->addChildShape(btTransform(ToBt(c->appliedTurn_), ToBt(origin)), c->shape_.get());
         }
         shape = rb.compound_.get();
     }
@@ -517,6 +523,33 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     }
 }
 
+void PhysicsWorld::GatherParts(GameObject& object, Rigidbody& rb, std::vector<Collider*>& out) const {
+    if (&object != &rb.Object()) {
+        for (Rigidbody* other : object.GetComponents<Rigidbody>()) {
+            if (other->physics_ == this) return;  // a body of its own, with its own parts
+        }
+    }
+    for (Collider* c : object.GetComponents<Collider>()) {
+        if (c->physics_ == this && !c->isTrigger) out.push_back(c);
+    }
+    for (const auto& child : object.Children()) {
+        if (child->ActiveInHierarchy()) GatherParts(*child, rb, out);
+    }
+}
+
+void PhysicsWorld::PartPose(const Rigidbody& rb, const Collider& c, Vec3& offset, Quat& turn) {
+    if (&c.Object() == &rb.Object()) {
+        offset = Vec3(0.0f);
+        turn = Quat(1.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const Transform& body = rb.Object().GetTransform();
+    const Transform& part = c.Object().GetTransform();
+    const Quat inverse = glm::inverse(body.Rotation());
+    offset = inverse * (part.Position() - body.Position());
+    turn = glm::normalize(inverse * part.Rotation());
+}
+
 void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
     btRigidBody* body = rb.body_.get();
     if (!body) return;
@@ -545,10 +578,107 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
 void PhysicsWorld::FixedStep(World&, float step) {
     step_ = step;
     Sync(step, true);
+    for (Rigidbody* rb : bodies_) {
+        if (rb->stepOffset > 0.0f && rb->body_ && !rb->applied_.isKinematic) ClimbLedge(*rb, step);
+    }
     bullet_->world.stepSimulation(step, 0);
     WriteBack();
     CollectContacts();
     Deliver();
+}
+
+// Stairs: a body pushed into a ledge is lifted onto it before the step, so that its own motion carries
+// it forward onto the tread. A sweep of the body's shape finds something steep in the way within this
+// step's reach; a ray just past the contact measures the ledge's top; the lift is taken only when that top
+// is walkable and within stepOffset of the body's bottom, there is headroom, and the way is clear at the
+// new height. Measuring the top (rather than lifting as far as is free) keeps a tall ledge from being
+// climbed in several small lifts.
+void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
+    constexpr float kSkin = 0.02f;
+    btRigidBody* body = rb.body_.get();
+    const btVector3 velocity = body->getLinearVelocity();
+    btVector3 flat(velocity.x(), 0, velocity.z());
+    const float speed = flat.length();
+    if (speed < 1e-3f) return;
+    const btConvexShape* shape = nullptr;
+    btTransform part = btTransform::getIdentity();
+    for (Collider* c : rb.solids_) {
+        if (!c->shape_ || !c->shape_->isConvex()) continue;
+        shape = static_cast<const btConvexShape*>(c->shape_.get());
+        if (rb.compound_) part = rb.compound_->getChildTransform(c->compoundIndex_);
+        break;
+    }
+    if (!shape) return;
+    const btVector3 dir = flat / speed;
+    const btVector3 up(0, 1, 0);
+    const float reach = speed * step + kSkin;
+    const float slope = std::cos(glm::radians(std::clamp(rb.slopeLimit, 0.0f, 89.0f)));
+    const btBroadphaseProxy* self = body->getBroadphaseHandle();
+    if (!self) return;
+    auto accepts = [&](const btBroadphaseProxy* proxy) {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == body || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        return Accepts(self, proxy);
+    };
+
+    // The fraction of `move` that the shape travels from `from` before a hit whose normal `counts`.
+    btVector3 hitPoint(0, 0, 0);
+    auto sweep = [&](const btTransform& from, const btVector3& move, std::function<bool(const btVector3&)> counts) {
+        struct Callback : btCollisionWorld::ConvexResultCallback {
+            std::function<bool(const btBroadphaseProxy*)> accepts;
+            std::function<bool(const btVector3&)> counts;
+            btVector3 point{0, 0, 0};
+            bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy); }
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+                btVector3 n = normalInWorldSpace
+                                  ? r.m_hitNormalLocal
+                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                if (!counts(n) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+                m_closestHitFraction = r.m_hitFraction;
+                point = r.m_hitPointLocal;
+                return r.m_hitFraction;
+            }
+        } cb;
+        cb.accepts = accepts;
+        cb.counts = std::move(counts);
+        btTransform to = from;
+        to.getOrigin() += move;
+        bullet_->world.convexSweepTest(shape, from, to, cb);
+        hitPoint = cb.point;
+        return static_cast<float>(cb.m_closestHitFraction);
+    };
+    auto ledge = [&](const btVector3& n) { return n.dot(dir) < -0.05f && n.y() < slope; };
+
+    const btTransform start = body->getWorldTransform() * part;
+    if (sweep(start, dir * reach, ledge) >= 1.0f) return;
+    btVector3 low, high;
+    shape->getAabb(start, low, high);
+    const float bottom = low.y();
+
+    // The ledge's top, just past where the shape touched it.
+    struct Ray : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        std::function<bool(const btBroadphaseProxy*)> accepts;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy); }
+    };
+    const btVector3 past = hitPoint + dir * kSkin;
+    const btVector3 from(past.x(), bottom + rb.stepOffset + kSkin, past.z());
+    const btVector3 to(past.x(), bottom - kSkin, past.z());
+    Ray ray(from, to);
+    ray.accepts = accepts;
+    bullet_->world.rayTest(from, to, ray);
+    if (!ray.hasHit() || ray.m_hitNormalWorld.normalized().y() < slope) return;
+    const float lift = ray.m_hitPointWorld.y() - bottom + 0.5f * kSkin;
+    if (lift <= kSkin || lift > rb.stepOffset + 0.5f * kSkin) return;
+    if (sweep(start, up * lift, [](const btVector3& n) { return n.y() < -0.05f; }) < 1.0f) return;  // ceiling
+    btTransform raised = start;
+    raised.getOrigin() += up * lift;
+    if (sweep(raised, dir * reach, ledge) < 1.0f) return;  // still blocked up there
+    btTransform pose = body->getWorldTransform();
+    pose.getOrigin() += up * lift;
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    if (velocity.y() < 0) body->setLinearVelocity(flat);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -575,7 +705,7 @@ void PhysicsWorld::SyncBody(Rigidbody& rb, float step, bool forStep) {
     if (rb.hasMoveRotation_) t.SetRotation(rb.moveRotation_);
     rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
     const bool moved = t.Version() != rb.syncedVersion_;
-    if (moved && !rb.solids_.empty() && t.LossyScale() != rb.solids_[0]->appliedScale_) {
+    if (moved && t.LossyScale() != rb.appliedScale_) {
         RebuildBody(rb);
         body = rb.body_.get();
     } else if (moved) {
@@ -617,8 +747,22 @@ void PhysicsWorld::SyncCollider(Collider& c) {
             o->setRestitution(c.restitution);
         }
     }
-    if (c.merged_ || !c.object_) return;
     const Transform& t = c.Object().GetTransform();
+    if (c.merged_) {
+        // A part on a child object: its Transform changes whenever the body moves, but only a move
+        // relative to the body (or a new scale) changes the body's shape.
+        if (&c.Object() == &c.body_->Object() || t.Version() == c.syncedVersion_) return;
+        c.syncedVersion_ = t.Version();
+        Vec3 offset;
+        Quat turn;
+        PartPose(*c.body_, c, offset, turn);
+        if (glm::length(offset - c.appliedOffset_) > 1e-4f || std::abs(glm::dot(turn, c.appliedTurn_)) < 1.0f - 1e-6f ||
+            t.LossyScale() != c.appliedScale_) {
+            RebuildBody(*c.body_);
+        }
+        return;
+    }
+    if (!c.object_) return;
     if (t.Version() != c.syncedVersion_) {
         if (t.LossyScale() != c.appliedScale_) {
             RefreshCollider(c);

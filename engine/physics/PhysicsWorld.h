@@ -159,6 +159,10 @@ private:
     void Deliver();
     void DeliverTo(GameObject& object, const Event& e, bool sideA);
 
+    void GatherParts(GameObject& object, Rigidbody& rb, std::vector<Collider*>& out) const;
+    static void PartPose(const Rigidbody& rb, const Collider& c, Vec3& offset, Quat& turn);
+    void ClimbLedge(Rigidbody& rb, float step);
+
     void BuildStandalone(Collider& c);
     void ReleaseStandalone(Collider& c);
     void RebuildBody(Rigidbody& rb);

@@ -17,6 +17,8 @@ void Rigidbody::Register(TypeBuilder<Rigidbody>& type) {
     type.Field("isKinematic", &Rigidbody::isKinematic);
     type.Field("useGravity", &Rigidbody::useGravity);
     type.Field("freezeRotation", &Rigidbody::freezeRotation);
+    type.Field("stepOffset", &Rigidbody::stepOffset);
+    type.Field("slopeLimit", &Rigidbody::slopeLimit);
     type.Operation("WakeUp", &Rigidbody::WakeUp);
     type.Operation("Sleep", &Rigidbody::Sleep);
 }

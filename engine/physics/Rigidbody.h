@@ -2,10 +2,17 @@
 // A rigid body: gives the solid colliders of its object mass and motion. The physics world writes the
 // body's pose back to the Transform after each step; moving the Transform of a dynamic body teleports it,
 // and a kinematic body follows its Transform (or MovePosition) and pushes dynamic bodies on its way.
-// The centre of mass is the object's origin.
+// The centre of mass is the object's origin. Solid colliders on child objects (down to the next object
+// with a Rigidbody of its own) are parts of the body's shape, placed where the children are.
+//
+// Walking bodies: with freezeRotation a body never tips over; with stepOffset above 0 a dynamic body that
+// is pushed sideways against a ledge (a stair) no higher than stepOffset above its bottom is lifted onto
+// it before the step, as long as it can stand there (ground no steeper than slopeLimit) and nothing
+// above or beyond blocks it. Ground up to slopeLimit is walked by the contacts themselves.
 //
 // Scene files: {"type": "Rigidbody", "fields": {"mass": 2, "drag": 0.1, "angularDrag": 0.05,
-//               "isKinematic": false, "useGravity": true, "freezeRotation": false}}
+//               "isKinematic": false, "useGravity": true, "freezeRotation": false,
+//               "stepOffset": 0.3, "slopeLimit": 45}}
 #include <memory>
 #include <vector>
 
@@ -40,6 +47,10 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     bool freezeRotation = false;
+    /// Highest ledge (m) the body climbs when pushed sideways against it; 0: no climbing.
+    float stepOffset = 0.0f;
+    /// Steepest ground (degrees from level) that climbing may land on and does not treat as a ledge.
+    float slopeLimit = 45.0f;
 
     static void Register(TypeBuilder<Rigidbody>& type);
     Rigidbody();
@@ -92,6 +103,7 @@ private:
     std::unique_ptr<btCompoundShape> compound_;  // when several colliders or an offset centre
     std::unique_ptr<btCollisionShape> empty_;    // when it has no solid collider
     std::vector<Collider*> solids_;              // colliders merged into the shape, by compound index
+    Vec3 appliedScale_{1.0f};                    // the object's scale the shapes were made for
     std::vector<Collider*> followers_;           // colliders with objects of their own that move with it
     Settings applied_;
     int appliedLayer_ = 0;
