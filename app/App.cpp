@@ -38,12 +38,13 @@ namespace {
 void Say(const std::string& line) { std::fprintf(stderr, "tiptoe: %s\n", line.c_str()); }
 
 /// Saved progress and analytics in the data folder; an unusable folder means playing without saving.
-std::unique_ptr<PreferenceStore> OpenStore(const AppOptions& options) {
+std::unique_ptr<PreferenceStore> OpenStore(const AppOptions& options, World& world) {
     DataDir::Result dir = DataDir::Resolve(options.dataDir);
     if (!dir.Ok()) {
         Say("warning: " + dir.error + "; progress will not be saved this time");
         return PreferenceStore::OpenInMemory();
     }
+    world.Scenes().SetDataRoot(dir.path);
     Analytics::Initialize(dir.path);
     PlatformSettings::Open(dir.path / PlatformSettings::DefaultFileName);
     return PreferenceStore::Open(dir.path / PreferenceStore::DefaultFileName);
@@ -105,7 +106,7 @@ int RunApp(const std::vector<std::string>& args) {
     }
 
     RegisterAllTypes(TypeRegistry::Global());
-    std::unique_ptr<PreferenceStore> store = OpenStore(options);
+    std::unique_ptr<PreferenceStore> store = OpenStore(options, world);
     PlayerPrefs::Attach(store.get());
     world.Provide<PreferenceStore>(store.get());
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -42,6 +43,9 @@ public:
         if (error_.empty()) error_ = message;
     }
     TypeRegistry& Types() override { return TypeRegistry::Global(); }
+    std::filesystem::path Folder(FileArea area) override {
+        return area == FileArea::Data ? world_.Scenes().DataRoot() : world_.Scenes().ContentRoot();
+    }
 
 private:
     World& world_;
@@ -101,10 +105,13 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
 ScriptRunner::~ScriptRunner() { Log::RemoveListener(logListener_); }
 
 bool ScriptRunner::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
+    // A FIFO would wait for a writer for ever, and a folder reads as an empty script that "passes".
+    std::string kind = NonRegularKind(file);
+    std::ifstream in;
+    if (kind.empty()) in.open(file);
+    if (!kind.empty() || !in) {
         failed_ = finished_ = true;
-        error_ = file.string() + ": cannot read the script";
+        error_ = file.string() + ": cannot read the script" + (kind.empty() ? "" : ": it is " + kind + ", not a file");
         return false;
     }
     std::stringstream text;

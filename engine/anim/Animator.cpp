@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -63,7 +64,7 @@ struct Animator::Binding {
 };
 
 void Animator::Register(TypeBuilder<Animator>& type) {
-    type.Field("controller", &Animator::controller);
+    type.Field("controller", &Animator::controller).NamesFile();
     type.Field("speed", &Animator::speed);
     type.Operation("Play", &Animator::PlayState);
     type.Operation("SetTrigger", &Animator::SetTrigger);
@@ -80,9 +81,9 @@ void Animator::Awake() {
     if (controller_) return;  // given in code
     if (!controller.controller && !controller.path.empty()) {
         std::string error;
-        std::filesystem::path file = controller.path;
-        if (file.is_relative()) file = GetWorld().Scenes().ContentRoot() / file;
-        controller.controller = AnimatorController::Load(file, error);
+        std::filesystem::path file =
+            ResolveInside(GetWorld().Scenes().ContentRoot(), controller.path, FileArea::Content, error);
+        if (!file.empty()) controller.controller = AnimatorController::Load(file, error);
         if (!controller.controller) {
             Log::Error("Animator on '" + ObjectPath(&Object()) + "': " + error);
             return;

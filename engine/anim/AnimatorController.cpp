@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ConfinedPath.h"
+
 namespace tiptoe {
 
 namespace {
@@ -390,9 +392,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::fi
         std::lock_guard lock(mutex);
         if (auto it = cache.find(key); it != cache.end()) return it->second;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot read the animator controller";
+    std::string kind = NonRegularKind(file);
+    std::ifstream in;
+    if (kind.empty()) in.open(file, std::ios::binary);
+    if (!kind.empty() || !in) {
+        error = file.string() + ": cannot read the animator controller" + (kind.empty() ? "" : " (it is " + kind + ")");
         return nullptr;
     }
     std::stringstream text;

@@ -7,6 +7,7 @@ namespace tiptoe {
 
 void AudioSource::Register(TypeBuilder<AudioSource>& type) {
     type.Field("clip", &AudioSource::clip)
+        .NamesFile()
         .Field("volume", &AudioSource::volume)
         .Field("pitch", &AudioSource::pitch)
         .Field("loop", &AudioSource::loop)

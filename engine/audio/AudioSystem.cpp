@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
@@ -76,7 +77,14 @@ AudioSystem::Clip* AudioSystem::LoadClip(const std::string& path) {
     if (slot) return slot->failed ? nullptr : slot.get();
     slot = std::make_unique<Clip>();
     Clip& clip = *slot;
-    const std::string file = (world_.Scenes().ContentRoot() / path).string();
+    std::string refused;
+    const std::string file = ResolveInside(world_.Scenes().ContentRoot(), path, FileArea::Content, refused).string();
+    if (refused.empty() && !NonRegularKind(file).empty()) refused = path + " is " + NonRegularKind(file) + ", not a sound file";
+    if (!refused.empty()) {
+        Log::Error("sound " + refused);
+        clip.failed = true;
+        return nullptr;
+    }
     if (device_) {
         clip.chunk = Mix_LoadWAV(file.c_str());
         if (!clip.chunk) {

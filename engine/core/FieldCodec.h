@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -39,6 +40,12 @@ public:
     /// Reports a load error at the current place.
     virtual void Error(const std::string& message) = 0;
     virtual TypeRegistry& Types() = 0;
+    /// The folder that paths of `area` are relative to; empty when this reader does not know it (then
+    /// only the form of a path is checked, not where its links lead).
+    virtual std::filesystem::path Folder(FileArea /*area*/) { return {}; }
+
+    /// True when `path` names a file inside its folder; otherwise reports an error naming it.
+    bool CheckFilePath(std::string_view path, FileArea area);
 
     /// The current place inside the file, as a JSON pointer ("/objects/2/components/0/fields/speed").
     void Push(std::string segment) { place_.push_back(std::move(segment)); }

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -106,6 +107,10 @@ std::shared_ptr<SceneDocument> ParseScene(std::string file, const std::string& t
 }
 
 std::shared_ptr<SceneDocument> ReadSceneFile(const std::filesystem::path& file, std::string& error) {
+    if (std::string kind = NonRegularKind(file); !kind.empty()) {
+        error = file.string() + ": cannot read the scene file: it is " + kind + ", not a file";
+        return nullptr;
+    }
     bool ok = false;
     std::string text = ReadText(file, ok);
     if (!ok) {
@@ -120,17 +125,24 @@ std::shared_ptr<const PrefabAsset> PrefabLibrary::Load(const std::string& path, 
         std::lock_guard lock(mutex_);
         if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     }
-    std::filesystem::path file = root_ / path;
+    std::filesystem::path file = ResolveInside(root_, path, FileArea::Content, error);
+    if (file.empty()) {
+        error = "prefab " + error;
+        return nullptr;
+    }
+    // Messages show the path as the content names it, not where its links lead.
+    const std::string shown = (root_ / path).string();
     bool ok = false;
     std::string text = ReadText(file, ok);
     if (!ok) {
-        error = "prefab '" + path + "' not found (looked for " + file.string() + ")";
+        std::string kind = NonRegularKind(file);
+        error = "prefab '" + path + "' not found (looked for " + shown + (kind.empty() ? "" : ": " + kind) + ")";
         return nullptr;
     }
     nlohmann::json json;
-    if (!Parse(file.string(), text, json, error)) return nullptr;
+    if (!Parse(shown, text, json, error)) return nullptr;
     if (!json.is_object() || !json.contains("object") || !json["object"].is_object()) {
-        error = file.string() + ": a prefab file is an object with an \"object\" entry";
+        error = shown + ": a prefab file is an object with an \"object\" entry";
         return nullptr;
     }
     auto asset = std::make_shared<const PrefabAsset>(path, std::move(json["object"]));
@@ -194,6 +206,9 @@ public:
     std::shared_ptr<const PrefabAsset> LoadPrefab(std::string_view path) override;
     void Error(const std::string& message) override { errors_.push_back(current_.file + ": " + Place() + ": " + message); }
     TypeRegistry& Types() override { return TypeRegistry::Global(); }
+    std::filesystem::path Folder(FileArea area) override {
+        return area == FileArea::Data ? world_.Scenes().DataRoot() : library_.ContentRoot();
+    }
 
     static void AttachChild(GameObject& parent, std::unique_ptr<GameObject> child) {
         parent.AddChild(std::move(child));
@@ -224,6 +239,8 @@ private:
     const GameObject* copyOf_ = nullptr;
     GameObject* copyRoot_ = nullptr;
     std::vector<std::string> prefabChain_;  // prefabs being built, outermost first
+    size_t built_ = 0;                      // objects made so far, against the load's limit
+    bool tooMany_ = false;
 };
 
 namespace {
@@ -241,6 +258,18 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& entr
     }
     if (depth > 64) {
         ErrorAt(ctx, pointer, "objects nested more than 64 deep (a prefab that contains itself?)");
+        return nullptr;
+    }
+    if (tooMany_) return nullptr;
+    if (++built_ > world_.Scenes().MaxObjectsPerLoad()) {
+        // Prefabs that each hold two of the next double at every step: a few small files would ask for
+        // millions of objects. One error, then nothing more is built.
+        tooMany_ = true;
+        std::string chain;
+        for (auto& p : prefabChain_) chain += (chain.empty() ? "" : " -> ") + p;
+        ErrorAt(ctx, pointer,
+                "the load would build more than " + std::to_string(world_.Scenes().MaxObjectsPerLoad()) +
+                    " objects" + (chain.empty() ? "" : " (prefab chain: " + chain + ")") + "; nothing is built");
         return nullptr;
     }
     for (auto& [key, value] : entry.items()) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -23,6 +24,10 @@ bool SceneManager::SetContentRoot(const std::filesystem::path& root) {
     library_.SetContentRoot(root);
     scenes_.clear();
     std::filesystem::path list = root / "scenes" / "scenes.json";
+    if (std::string kind = NonRegularKind(list); !kind.empty()) {
+        Log::Error(list.string() + ": cannot read the list of scenes: it is " + kind + ", not a file");
+        return false;
+    }
     std::ifstream in(list);
     if (!in) {
         Log::Error(list.string() + ": cannot read the list of scenes");
@@ -33,6 +38,9 @@ bool SceneManager::SetContentRoot(const std::filesystem::path& root) {
         if (!j.contains("scenes") || !j["scenes"].is_array()) throw std::runtime_error("expected {\"scenes\": [...]}");
         for (auto& s : j["scenes"]) {
             if (!s.is_string()) throw std::runtime_error("every scene is a path under content/");
+            std::string error;
+            if (ResolveInside(root, s.get<std::string>(), FileArea::Content, error).empty())
+                throw std::runtime_error(error);
             scenes_.push_back(root / s.get<std::string>());
         }
     } catch (const std::exception& e) {

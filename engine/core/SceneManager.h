@@ -53,6 +53,15 @@ public:
     bool SetContentRoot(const std::filesystem::path& root);
     const std::filesystem::path& ContentRoot() const { return library_.ContentRoot(); }
     PrefabLibrary& Prefabs() { return library_; }
+    /// The user's data folder, where content may keep caches (a navigation mesh); empty when there is
+    /// none this run (nothing is cached then).
+    void SetDataRoot(std::filesystem::path root) { dataRoot_ = std::move(root); }
+    const std::filesystem::path& DataRoot() const { return dataRoot_; }
+    /// Most objects one load may build, prefabs expanded (a level has a few thousand): a file that would
+    /// build more is refused, naming the prefab chain, so a prefab that doubles itself cannot exhaust memory.
+    static constexpr size_t kDefaultMaxObjectsPerLoad = 200000;
+    void SetMaxObjectsPerLoad(size_t limit) { maxObjects_ = limit; }
+    size_t MaxObjectsPerLoad() const { return maxObjects_; }
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     bool HasScene(int index) const { return index >= 0 && index < SceneCount(); }
 
@@ -82,6 +91,8 @@ private:
 
     World& world_;
     PrefabLibrary library_;
+    std::filesystem::path dataRoot_;
+    size_t maxObjects_ = kDefaultMaxObjectsPerLoad;
     std::vector<std::filesystem::path> scenes_;
     std::vector<std::shared_ptr<AsyncSceneLoad>> loads_;
     int activeIndex_ = -1;

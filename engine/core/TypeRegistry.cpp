@@ -150,6 +150,19 @@ std::string FieldReader::Place() const {
     return out.empty() ? "/" : out;
 }
 
+bool FieldReader::CheckFilePath(std::string_view path, FileArea area) {
+    if (path.empty()) return true;
+    std::string error;
+    std::filesystem::path folder = Folder(area);
+    if (folder.empty()) {
+        error = CheckPathForm(path, area);
+    } else {
+        ResolveInside(folder, path, area, error);
+    }
+    if (!error.empty()) Error(error);
+    return error.empty();
+}
+
 Component* FieldReader::ResolveComponent(std::string_view path, const TypeInfo& type) {
     GameObject* object = ResolveObject(path);
     if (!object) return nullptr;

@@ -177,6 +177,17 @@ public:
         return *this;
     }
 
+    /// Marks the field declared last as naming a file of `area` (its value a path, or an object with one
+    /// among other forms): a path that leads outside that folder is a load error naming the field.
+    TypeBuilder& NamesFile(FileArea area = FileArea::Content) {
+        FieldInfo& f = info_.fields.back();
+        f.read = [read = std::move(f.read), area](Component& c, const nlohmann::json& j, FieldReader& r) {
+            if (j.is_string() && !r.CheckFilePath(j.get_ref<const std::string&>(), area)) return;
+            read(c, j, r);
+        };
+        return *this;
+    }
+
     /// A public operation with no argument or one argument of a kind Arg carries.
     template <class R, class B>
         requires std::is_base_of_v<B, T>

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 
 namespace tiptoe {
@@ -394,7 +395,10 @@ std::unique_ptr<NavMesh> LoadOrBuildNavMesh(const NavMeshGeometry& geometry,
     report = {};
     const uint64_t hash = HashNavMeshInput(geometry, settings);
     std::string why;
-    if (!cacheFile.empty() && std::filesystem::exists(cacheFile)) {
+    // Reading a FIFO would wait for ever: only a regular file is read.
+    if (std::string kind = cacheFile.empty() ? "" : NonRegularKind(cacheFile); !kind.empty()) {
+        Log::Warning("navigation cache '" + cacheFile.string() + "' is " + kind + ", not a file; baking again");
+    } else if (!cacheFile.empty() && std::filesystem::exists(cacheFile)) {
         std::ifstream in(cacheFile, std::ios::binary);
         CacheHeader header{};
         header.inputHash = 0;

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshSurface.h"
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -9,7 +10,7 @@
 namespace tiptoe {
 
 void NavMeshSurface::Register(TypeBuilder<NavMeshSurface>& type) {
-    type.Field("cacheFile", &NavMeshSurface::cacheFile);
+    type.Field("cacheFile", &NavMeshSurface::cacheFile).NamesFile(FileArea::Data);
     type.Field("cellSize", &NavMeshSurface::cellSize);
     type.Field("cellHeight", &NavMeshSurface::cellHeight);
     type.Field("agentHeight", &NavMeshSurface::agentHeight);
@@ -38,9 +39,10 @@ void NavMeshSurface::OnEnable() {
 bool NavMeshSurface::Bake() {
     NavigationSystem& navigation = InstallNavigation(GetWorld());
     std::filesystem::path file;
-    if (!cacheFile.empty()) {
-        file = cacheFile;
-        if (file.is_relative()) file = GetWorld().Scenes().ContentRoot() / file;
+    if (const auto& dataRoot = GetWorld().Scenes().DataRoot(); !cacheFile.empty() && !dataRoot.empty()) {
+        std::string error;
+        file = ResolveInside(dataRoot, cacheFile, FileArea::Data, error);
+        if (file.empty()) Log::Error("NavMeshSurface on '" + ObjectPath(&Object()) + "': cacheFile " + error + "; not cached");
     }
     NavMeshBakeReport report;
     baked_ = navigation.Bake(Settings(), file, report, layerMask);

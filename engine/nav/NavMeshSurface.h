@@ -1,7 +1,8 @@
 #pragma once
 // Bakes the level's navigation mesh when it is enabled (after every object of its scene is created,
-// before any Start), caching it in `cacheFile`: a path under the content folder, or an absolute one;
-// empty for no cache. A changed level (geometry or settings) is baked again and the cache rewritten.
+// before any Start), caching it in `cacheFile`: a path under the user's data folder (no "..", not
+// absolute: a level may not write elsewhere); empty, or a run without a data folder, for no cache. A
+// changed level (geometry or settings) is baked again and the cache rewritten.
 //
 // Scene files: {"type": "NavMeshSurface", "fields": {"cacheFile": "levels/house.navmesh",
 //               "agentRadius": 0.3, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxSlope": 45,

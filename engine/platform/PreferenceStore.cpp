@@ -7,6 +7,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 
 namespace tiptoe {
@@ -170,6 +171,9 @@ bool PreferenceStore::TryOpen(std::string& reason, bool& fileIsBad) {
 
     std::error_code ec;
     bool empty = true;
+    // SQLite would wait for ever on a FIFO and cannot use a folder: such a thing is set aside like a
+    // corrupt file.
+    if (std::string kind = NonRegularKind(file_); !kind.empty()) return fail(SQLITE_NOTADB, "it is " + kind + ", not a file");
     if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
         int code = SQLITE_OK;
         if (!Check(empty, code, reason)) return fail(code, reason);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 
 namespace tiptoe {
@@ -333,9 +334,13 @@ std::shared_ptr<const Mesh> MeshLibrary::Get(const std::string& name) {
     } else if (name.empty()) {
         // No mesh: nothing to draw, nothing to report.
     } else {
-        std::ifstream in(root_ / name, std::ios::binary);
         std::string error;
-        if (!in) {
+        const std::filesystem::path file = ResolveInside(root_, name, FileArea::Content, error);
+        std::ifstream in;
+        if (!file.empty() && NonRegularKind(file).empty()) in.open(file, std::ios::binary);
+        if (!error.empty()) {
+            error = "mesh " + error;
+        } else if (!in.is_open() || !in) {
             error =
                 name +
                 ": cannot read the mesh file (not a primitive: box, plane, quad, sphere, cylinder, capsule)";

@@ -10,8 +10,10 @@ namespace tiptoe {
 
 void MeshRenderer::Register(TypeBuilder<MeshRenderer>& type) {
     type.Field("mesh", &MeshRenderer::mesh)
+        .NamesFile()
         .Field("color", &MeshRenderer::color)
         .Field("texture", &MeshRenderer::texture)
+        .NamesFile()
         .Field("tiling", &MeshRenderer::tiling)
         .Field("castShadows", &MeshRenderer::castShadows)
         .Field("blendShapeWeights", &MeshRenderer::blendShapeWeights);

@@ -5,6 +5,7 @@
 
 #include <stb_image.h>
 
+#include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 
 namespace tiptoe {
@@ -103,8 +104,14 @@ std::shared_ptr<Texture> TextureLibrary::Get(const std::string& path) {
                 ": no such built-in sprite (builtin:white, builtin:circle, builtin:ring, builtin:rounded)");
     } else {
         std::string error;
-        t = LoadTextureFile(root_ / path, error);
-        if (!t) Log::Error(error);
+        const std::filesystem::path file = ResolveInside(root_, path, FileArea::Content, error);
+        if (file.empty()) {
+            Log::Error("picture " + error);
+        } else if (std::string kind = NonRegularKind(file); !kind.empty()) {
+            Log::Error(path + ": cannot read the picture (it is " + kind + ")");
+        } else if (t = LoadTextureFile(file, error); !t) {
+            Log::Error(error);
+        }
     }
     files_[path] = t;
     return t;

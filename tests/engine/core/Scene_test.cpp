@@ -266,6 +266,37 @@ TEST_F(SceneTest, APrefabThatIncludesItselfIsAnErrorNotAnEndlessBuild) {
     EXPECT_EQ(world.Find("X")->ChildCount(), 2u);
 }
 
+TEST_F(SceneTest, APrefabChainThatDoublesStopsAtTheObjectLimitAndTheSceneStays) {
+    // Ten files, each holding two of the next: 2047 objects against a limit of 1000.
+    for (int i = 0; i < 10; ++i) {
+        std::string next = "prefabs/d" + std::to_string(i + 1) + ".json";
+        WriteFile("prefabs/d" + std::to_string(i) + ".json",
+                  i == 9 ? R"({"object": {"name": "Leaf"}})"
+                         : R"({"object": {"name": "D", "children": [{"prefab": ")" + next + R"("}, {"prefab": ")" + next + R"("}]}})");
+    }
+    world.Scenes().SetMaxObjectsPerLoad(1000);
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Keep"}]})"));
+    EXPECT_FALSE(Load(R"({"objects": [{"name": "X", "prefab": "prefabs/d0.json"}]})"));
+    ASSERT_EQ(errors.size(), 1u) << AllErrors();
+    EXPECT_NE(AllErrors().find("the load would build more than 1000 objects (prefab chain: prefabs/d0.json -> "
+                               "prefabs/d1.json -> prefabs/d2.json"),
+              std::string::npos)
+        << AllErrors();
+    EXPECT_NE(world.Find("Keep"), nullptr) << "the scene that was there must stay";
+    EXPECT_EQ(world.Find("X"), nullptr);
+
+    // Instantiating it at run time meets the same limit; a chain within it builds whole.
+    std::string error;
+    auto asset = world.Scenes().Prefabs().Load("prefabs/d0.json", error);
+    ASSERT_TRUE(asset) << error;
+    EXPECT_EQ(world.Instantiate(*asset), nullptr);
+    auto small = world.Scenes().Prefabs().Load("prefabs/d2.json", error);
+    ASSERT_TRUE(small) << error;
+    GameObject* built = world.Instantiate(*small);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->ChildCount(), 2u);
+}
+
 TEST_F(SceneTest, PrefabsResolvePathsFromTheirRootAndCanBeInstantiatedAgain) {
     WriteFile("prefabs/pair.json", R"({"object": {"name": "Pair", "children": [
         {"name": "Left", "components": [{"type": "Door", "fields": {"partner": "Right", "onOpened": [
