@@ -44,4 +44,12 @@ void PlayerPrefs::Save() {
     Store().Save();
 }
 
+PlayerPrefs::Group::Group() : store_(&Store()) {
+    store_->BeginGroup();
+}
+
+PlayerPrefs::Group::~Group() {
+    store_->EndGroup();
+}
+
 }  // namespace tiptoe

@@ -34,6 +34,19 @@ public:
     static bool HasKey(std::string_view key);
     /// Asks the store to write everything to disk now.
     static void Save();
+
+    /// While a Group lives, writes through the facade are committed together when it ends, so no
+    /// kill can keep some of them and lose the others.
+    class Group {
+    public:
+        Group();
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+    private:
+        PreferenceStore* store_;
+    };
 };
 
 }  // namespace tiptoe

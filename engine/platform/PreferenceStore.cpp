@@ -283,6 +283,11 @@ bool PreferenceStore::Check(bool& empty, int& code, std::string& reason) const {
 }
 
 void PreferenceStore::Close() {
+    // A group left open must not take its writes with it.
+    if (inTransaction_) {
+        groupDepth_ = 1;
+        EndGroup();
+    }
     sqlite3_finalize(putInt_);
     sqlite3_finalize(putText_);
     putInt_ = nullptr;
@@ -330,6 +335,7 @@ void PreferenceStore::Write(std::string_view key, Value value) {
     std::string error;
     if (WriteToFile(storedKey, it->second, error)) {
         if (auto pending = unsaved_.find(storedKey); pending != unsaved_.end()) unsaved_.erase(pending);
+        if (inTransaction_) groupKeys_.insert(storedKey);
         return;
     }
     unsaved_.insert(storedKey);
@@ -355,6 +361,32 @@ bool PreferenceStore::WriteToFile(const std::string& key, const Value& value, st
     return rc == SQLITE_DONE;
 }
 
+void PreferenceStore::BeginGroup() {
+    if (groupDepth_++ > 0 || !db_) return;
+    char* error = nullptr;
+    inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &error) == SQLITE_OK;
+    if (!inTransaction_) {
+        // Each write of the group then commits on its own, as outside a group.
+        Log::Error("Could not group writes to " + file_.string() + ": " + (error ? error : "unknown error"));
+    }
+    sqlite3_free(error);
+}
+
+void PreferenceStore::EndGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0 || !inTransaction_) return;
+    inTransaction_ = false;
+    char* error = nullptr;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &error) != SQLITE_OK) {
+        Log::Error("Could not save " + std::to_string(groupKeys_.size()) + " grouped value(s) to " +
+                   file_.string() + ": " + (error ? error : "unknown error") +
+                   " (kept for this session; retried on the next Save)");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        unsaved_.insert(groupKeys_.begin(), groupKeys_.end());
+    }
+    sqlite3_free(error);
+    groupKeys_.clear();
+}
+
 void PreferenceStore::Save() {
     if (!db_) return;
     std::string error;
@@ -371,6 +403,8 @@ void PreferenceStore::Save() {
                    file_.string() + ": " + error + " (kept for this session; retried on the next Save)");
         return;
     }
+    // Inside a group the journal is checkpointed by the next Save after it.
+    if (inTransaction_) return;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
         Log::Error("Could not checkpoint saved progress store " + file_.string() + ": " +

@@ -48,6 +48,11 @@ public:
     bool HasKey(std::string_view key) const;
     /// Retries writes that failed earlier and checkpoints the journal into the main file.
     void Save();
+    /// Opens a group of writes: everything written until the matching EndGroup is committed in one
+    /// transaction, so a killed process keeps all of it or none. Groups nest; the outermost commits.
+    /// Reads see every write at once, as outside a group.
+    void BeginGroup();
+    void EndGroup();
 
     /// The file this store was asked to use (also when it fell back to memory).
     const std::filesystem::path& File() const { return file_; }
@@ -79,6 +84,11 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     // Keys whose latest value is only in `values_` because writing it failed.
     std::set<std::string, std::less<>> unsaved_;
+    // Open groups, whether the outermost one holds an SQLite transaction, and the keys written in it
+    // (marked unsaved should its commit fail).
+    int groupDepth_ = 0;
+    bool inTransaction_ = false;
+    std::set<std::string, std::less<>> groupKeys_;
 };
 
 }  // namespace tiptoe

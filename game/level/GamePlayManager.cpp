@@ -8,10 +8,12 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/level/MissionObjectives.h"
+#include "game/ui/GameCompleteScript.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/ui/ImageFader.h"
 #include "game/world/AreaSystem.h"
@@ -202,7 +204,8 @@ Routine GamePlayManager::FailSequence() {
 
 void GamePlayManager::GameComplete() {
     // A second completion would move the progression on twice.
-    if (gameOverFlag || gameCompleteFlag) return;
+    if (gameOverFlag || gameCompleteFlag || attemptEnded_) return;
+    attemptEnded_ = true;
     gameCompleteFlag = true;
     GAProgressEvent(StatusComplete);
     Log::Info("GameComplete");
@@ -210,14 +213,22 @@ void GamePlayManager::GameComplete() {
 }
 
 Routine GamePlayManager::CompleteRoutine() {
-    UnlockNextLevel();
+    {
+        // The level's coins are saved with the progression, so no kill can keep one without the
+        // other; the panel shows and counts them when it appears.
+        PlayerPrefs::Group together;
+        UnlockNextLevel();
+        GameObject* panel = uiManager ? uiManager->gameCompleteScreen : nullptr;
+        if (auto* payout = panel ? panel->GetComponent<GameCompleteScript>() : nullptr) payout->PayReward();
+    }
     if (uiManager) SetActive(uiManager->radarArrows, false);
     co_await WaitSeconds{1.0f};
     if (uiManager) SetActive(uiManager->gameCompleteScreen, true);
 }
 
 void GamePlayManager::GameOver() {
-    if (gameCompleteFlag || gameOverFlag) return;
+    if (gameCompleteFlag || gameOverFlag || attemptEnded_) return;
+    attemptEnded_ = true;
     gameOverFlag = true;
     GAProgressEvent(StatusFail);
     Log::Info("GameOver");

@@ -108,6 +108,9 @@ private:
 
     int playedMode_ = 0;
     int playedLevel_ = 0;
+    // Set by the first completion or failure and never cleared: the pause screen clears the four
+    // flags while it shows, so they alone cannot keep an attempt from ending twice.
+    bool attemptEnded_ = false;
 };
 
 }  // namespace tiptoe

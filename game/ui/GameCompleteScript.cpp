@@ -21,11 +21,17 @@ GamePlayUIManager* Interface() {
 void GameCompleteScript::Start() {
     if (SoundController::instance) SoundController::instance->PlayGameCompleteSound();
     if (rewardText) rewardText->SetText(std::to_string(rewardCoins));
-    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + rewardCoins);
+    PayReward();
     if (GamePlayUIManager* ui = Interface()) {
         ui->RefreshCoinsCounterTextValue();
         ui->ShowCrossPromotion();
     }
+}
+
+void GameCompleteScript::PayReward() {
+    if (paid_) return;
+    paid_ = true;
+    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + rewardCoins);
 }
 
 void GameCompleteScript::OnEnable() {

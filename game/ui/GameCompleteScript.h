@@ -16,8 +16,12 @@ public:
     /// Shows the coins won on this panel.
     Text* rewardText = nullptr;
 
-    /// First showing: completion sound, pays rewardCoins, counts toward the cross-promotion panel.
+    /// First showing: completion sound, shows the reward (paying it unless the completion already
+    /// did), refreshes the coin counters, counts toward the cross-promotion panel.
     void Start() override;
+    /// Adds rewardCoins to the saved coins, once per panel. The completion calls it when the level
+    /// ends, in the same saved write as the progression, so no kill can keep one without the other.
+    void PayReward();
     /// Listens to the double-coins reward while the panel is shown.
     void OnEnable() override;
     void OnDisable() override;
@@ -25,6 +29,9 @@ public:
     void GiveCoinsReward_2x();
 
     static void Register(TypeBuilder<GameCompleteScript>& type);
+
+private:
+    bool paid_ = false;
 };
 
 }  // namespace tiptoe

@@ -93,11 +93,24 @@ void GamePlayUIManager::ApplySoundSwitchToListener() {
     AudioListener::SetPause(!Prefs::GetBool("Sound"));
 }
 
+namespace {
+bool ActiveSelf(const GameObject* object) {
+    return object && object->ActiveSelf();
+}
+}  // namespace
+
 void GamePlayUIManager::PauseBtnClick() {
     PlayClick();
     GetWorld().GetTime().SetTimeScale(0.0f);
     SetActive(pauseScreen, true);
     GamePlayManager* manager = GamePlayManager::Instance;
+    // A second press while paused must not take the paused screen for the game's state.
+    if (manager && !paused_) {
+        paused_ = PausedState{manager->gameStartFlag,           manager->gamePauseFlag,
+                              manager->gameOverFlag,            manager->gameCompleteFlag,
+                              ActiveSelf(manager->player),      ActiveSelf(humanControlsScreen),
+                              ActiveSelf(radarArrows),          ActiveSelf(currentTaskUI)};
+    }
     if (manager) {
         manager->SetGameToPlay(1);
         manager->EnablePlayer(false);
@@ -111,11 +124,7 @@ void GamePlayUIManager::PauseScreenBtnClicked(int no) {
     ApplySoundSwitchToListener();
     PlayClick();
     if (no == 0) {
-        if (GamePlayManager* manager = GamePlayManager::Instance) {
-            manager->SetGameToPlay(0);
-            manager->EnablePlayer(true);
-        }
-        SetActive(radarArrows, true);
+        Resume();
         SetActive(pauseScreen, false);
     } else if (no == 1) {
         OpenScene(GamePlayScene);
@@ -123,6 +132,31 @@ void GamePlayUIManager::PauseScreenBtnClicked(int no) {
         MuteGamePlayMusic();
         OpenScene(MenuScene);
     }
+}
+
+void GamePlayUIManager::Resume() {
+    GamePlayManager* manager = GamePlayManager::Instance;
+    if (!manager || !paused_) {
+        // Nothing was remembered (no pause through the button): back to play.
+        if (manager) {
+            manager->SetGameToPlay(0);
+            manager->EnablePlayer(true);
+        }
+        SetActive(radarArrows, true);
+        return;
+    }
+    const PausedState was = *paused_;
+    paused_.reset();
+    // An attempt that ended while paused stays ended, with its radar arrows gone.
+    const bool endedWhilePaused = manager->gameOverFlag || manager->gameCompleteFlag;
+    manager->gameStartFlag = was.start;
+    manager->gamePauseFlag = was.pause;
+    manager->gameOverFlag = was.over || manager->gameOverFlag;
+    manager->gameCompleteFlag = was.complete || manager->gameCompleteFlag;
+    SetActive(manager->player, was.player);
+    SetActive(humanControlsScreen, was.controls);
+    SetActive(radarArrows, was.radar && !endedWhilePaused);
+    SetActive(currentTaskUI, was.task);
 }
 
 void GamePlayUIManager::GameOverScreenBtnClicked(int no) {

@@ -4,6 +4,7 @@
 // pause, failure and completion screens, scene changes through the loading screen, and the periodic
 // large cross-promotion panel. Reached through GamePlayManager::uiManager.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,15 @@ private:
     void MuteGamePlayMusic();
 
     RoutineHandle typewriter_;
+
+    /// What the pause screen covered, so that resume puts back exactly that: the four play flags and
+    /// what the player could see and use.
+    struct PausedState {
+        bool start, pause, over, complete;
+        bool player, controls, radar, task;
+    };
+    std::optional<PausedState> paused_;
+    void Resume();
 };
 
 }  // namespace tiptoe

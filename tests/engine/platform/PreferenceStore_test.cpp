@@ -323,5 +323,27 @@ TEST_F(PreferenceStoreTest, ValueBeyond32BitsReadsAsDefaultAndStaysInTheFile) {
     sqlite3_close(db);
 }
 
+TEST_F(PreferenceStoreTest, AGroupOfWritesReachesTheFileTogetherAtItsOutermostEnd) {
+    auto store = PreferenceStore::Open(file);
+    ASSERT_FALSE(store->InMemory());
+    store->SetInt("before", 1);
+    store->BeginGroup();
+    store->SetInt("level", 4);
+    store->BeginGroup();
+    store->SetInt("coins", 1100);
+    store->EndGroup();
+    // Read at once by the game, but not yet in the file another program (or the next launch) reads.
+    EXPECT_EQ(store->GetInt("coins", 0), 1100);
+    EXPECT_EQ(PreferenceStore::Open(file)->GetInt("level", -1), -1) << "the inner end commits nothing";
+    EXPECT_EQ(PreferenceStore::Open(file)->GetInt("before", -1), 1);
+    store->EndGroup();
+    auto reader = PreferenceStore::Open(file);
+    EXPECT_EQ(reader->GetInt("level", -1), 4);
+    EXPECT_EQ(reader->GetInt("coins", -1), 1100);
+    store->EndGroup();  // one end too many does nothing
+    store->SetInt("after", 2);
+    EXPECT_EQ(PreferenceStore::Open(file)->GetInt("after", -1), 2) << "writes commit one by one again";
+}
+
 }  // namespace
 }  // namespace tiptoe

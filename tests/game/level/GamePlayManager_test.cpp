@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/support/GamePlayScene.h"
@@ -161,6 +163,132 @@ TEST_F(GamePlayManagerTest, FailSequenceFadesPlaysTheAreaCutSceneThenShowsTheFai
     world.Frame(kFrame);
     EXPECT_EQ(Prefs::CurrentLevel(), 0);
     EXPECT_FALSE(manager->gameCompleteFlag);
+}
+
+/// A pause in the second between the end of an attempt and its panel holds the panel, and resuming
+/// never opens the finished attempt again: one ending, one panel, one analytics event.
+TEST_F(GamePlayManagerTest, PauseInTheGapBeforeThePanelNeitherReopensNorRepeatsTheAttempt) {
+    struct Case {
+        const char* what;
+        bool completed;
+        const char* panel;
+        const char* otherPanel;
+        const char* event;
+        int savedLevel, unlocked;
+    };
+    const Case cases[] = {
+        {"completion", true, "Canvas/Complete", "Canvas/Over", "Complete Mode ZuzirarOraReDid Level 1", 1, 2},
+        {"failure", false, "Canvas/Over", "Canvas/Complete", "Fail Mode ZuzirarOraReDid Level 1", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::SetCurrentLevel(0);
+        Prefs::SetMode0_UnlockLevel(1);
+        Prefs::SetCoins(1000);
+        LoadGamePlay();
+        Play();
+        Analytics::Reset();
+        auto end = [&] {
+            if (c.completed) {
+                manager->currentLevel->LevelComplete();
+                world.Frame(kFrame);
+            } else {
+                manager->GameOver();  // the fail cut scene's end
+            }
+        };
+        end();
+        Run(0.5);
+        ui->PauseBtnClick();
+        for (int i = 0; i < 600; ++i) world.Frame(kFrame);
+        EXPECT_FALSE(Active(c.panel)) << "held by the pause";
+        ui->PauseScreenBtnClicked(0);
+        EXPECT_FALSE(manager->IsGameReadyToPlay());
+        // Whatever ends the attempt again after the resume is ignored.
+        end();
+        manager->currentLevel->LevelComplete();
+        world.Frame(kFrame);
+        manager->GameOver();
+        Run(0.45);
+        EXPECT_FALSE(Active(c.panel)) << "the panel comes one game second after the end";
+        Run(0.1);
+        EXPECT_TRUE(Active(c.panel));
+        Run(2.0);
+        EXPECT_FALSE(Active(c.otherPanel));
+        EXPECT_EQ(Progressions(), (std::vector<std::string>{c.event}));
+        EXPECT_EQ(manager->gameCompleteFlag, c.completed);
+        EXPECT_EQ(manager->gameOverFlag, !c.completed);
+        EXPECT_EQ(Prefs::CurrentLevel(), c.savedLevel);
+        EXPECT_EQ(Prefs::Mode0_UnlockLevel(), c.unlocked);
+        EXPECT_EQ(Prefs::Coins(), c.completed ? 1100 : 1000) << "paid once";
+    }
+}
+
+/// Resume puts back exactly what the pause covered, whatever was on screen.
+TEST_F(GamePlayManagerTest, ResumeReturnsToExactlyThePausedState) {
+    // The four flags, what the player sees and uses, and the husband's own two switches.
+    auto look = [&] {
+        auto* husband = Obj("Player")->GetComponent<TestController>();
+        auto bit = [](bool b) { return b ? '1' : '0'; };
+        return std::string{"flags "} + bit(manager->gameStartFlag) + bit(manager->gamePauseFlag) +
+               bit(manager->gameOverFlag) + bit(manager->gameCompleteFlag) + " player " + bit(Active("Player")) +
+               " controls " + bit(Active("Canvas/Controls")) + " radar " + bit(Active("Canvas/Radar")) +
+               " task " + bit(Active("Canvas/Task")) + " move " + bit(husband->playerCanMove) + " look " +
+               bit(husband->cameraCanMove);
+    };
+    auto caught = [&] {
+        Play();
+        PlayerPrefsHandler::CurrentPlayerArea = Areas::Kitchen;
+        manager->ShowCutScene(nullptr);
+        Run(1.05);
+        manager->GameOver();  // the fail cut scene's end
+        Run(1.05);
+        ASSERT_TRUE(Active("Canvas/Over"));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"objective card", [&] { Run(0.1); }},
+        {"playing", [&] { Play(); }},
+        {"level start cut scene", [&] {
+             Prefs::SetCurrentLevel(1);
+             LoadGamePlay();
+         }},
+        {"gap after the completion", [&] {
+             Play();
+             manager->currentLevel->LevelComplete();
+             world.Frame(kFrame);
+         }},
+        {"under the failure panel", caught},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::SetCurrentLevel(0);
+        LoadGamePlay();
+        c.reach();
+        const std::string before = look();
+        const std::string typed = TextOf("Canvas/Objective/Text");
+        ui->PauseBtnClick();
+        ui->PauseBtnClick();  // a second press changes nothing
+        for (int i = 0; i < 120; ++i) world.Frame(kFrame);
+        ui->PauseScreenBtnClicked(0);
+        EXPECT_EQ(look(), before);
+        EXPECT_FALSE(Active("Canvas/Pause"));
+        EXPECT_EQ(TextOf("Canvas/Objective/Text"), typed) << "nothing typed while paused";
+    }
+    // The objective card goes on typing after a resume, and its OK then starts play as usual.
+    Prefs::SetCurrentLevel(0);
+    LoadGamePlay();
+    ui->PauseBtnClick();
+    ui->PauseScreenBtnClicked(0);
+    Run(0.6);
+    EXPECT_EQ(TextOf("Canvas/Objective/Text"), "Make tea.");
+    EXPECT_FALSE(Active("Player"));
+    Play();
+    EXPECT_TRUE(manager->IsGameReadyToPlay());
+    EXPECT_TRUE(Active("Player"));
+    EXPECT_TRUE(Active("Canvas/Controls"));
 }
 
 TEST_F(GamePlayManagerTest, FailInAnAreaWithoutAPoseFailsAtOnce) {
