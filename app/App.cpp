@@ -123,9 +123,10 @@ int RunApp(const std::vector<std::string>& args) {
     hostOptions.headless = options.headless;
     hostOptions.width = options.width;
     hostOptions.height = options.height;
-    // The platform's own settings from the last run; --fullscreen asks for it this time only.
+    // The platform's own settings from the last run; --fullscreen and --quality ask for theirs this time only.
     hostOptions.fullscreen = options.fullscreen || PlatformSettings::Fullscreen();
-    hostOptions.quality = PlatformSettings::QualityLevel();
+    hostOptions.quality = options.quality >= 0 ? options.quality : PlatformSettings::QualityLevel();
+    hostOptions.vsync = options.vsync;
     AudioListener::SetVolume(PlatformSettings::MasterVolume());
     std::string error;
     std::unique_ptr<RealtimeHost> host = RealtimeHost::Create(world, hostOptions, error);

@@ -18,6 +18,9 @@ std::string Usage() {
            "  --frame-time S      seconds per frame when headless (default 1/60)\n"
            "  --size WxH          window size (default 1280x720)\n"
            "  --fullscreen        start fullscreen\n"
+           "  --quality N         rendering quality: 0 Fastest, 1 Low, 2 Medium, 3 High\n"
+           "                      (default: the level chosen in the settings)\n"
+           "  --vsync on|off      wait for the display's refresh (default on)\n"
            "  --help              this text\n";
 }
 
@@ -98,6 +101,19 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppO
             } else if (!v.empty()) {
                 o.width = w;
                 o.height = h;
+            }
+        } else if (flag == "--quality") {
+            int n = 0;
+            if (value(v) && !(ParseNumber(v, n) && n >= 0 && n <= 3)) {
+                warnings.push_back("--quality expects a level from 0 to 3, got '" + v + "'; ignored");
+            } else if (!v.empty()) {
+                o.quality = n;
+            }
+        } else if (flag == "--vsync") {
+            if (value(v) && v != "on" && v != "off") {
+                warnings.push_back("--vsync expects on or off, got '" + v + "'; ignored");
+            } else if (!v.empty()) {
+                o.vsync = v == "on";
             }
         } else if (flag == "--data-dir") {
             if (value(v)) o.dataDir = v;

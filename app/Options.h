@@ -20,6 +20,8 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    int quality = -1;   // rendering quality level, 0 Fastest to 3 High (-1: the saved setting)
+    bool vsync = true;  // wait for the display's refresh (off for benchmarks)
     bool help = false;
 };
 

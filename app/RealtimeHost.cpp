@@ -91,6 +91,7 @@ std::unique_ptr<RealtimeHost> RealtimeHost::Create(World& world, const HostOptio
     wo.width = options.width;
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
+    wo.vsync = options.vsync;
     host->window_ = Window::Open(wo, error);
     host->fullscreenSetting_ = PlatformSettings::Fullscreen();
     if (!host->window_) return nullptr;

@@ -25,6 +25,7 @@ struct HostOptions {
     bool fullscreen = false;
     /// Rendering quality level to start with (see QualitySettings).
     int quality = 2;
+    bool vsync = true;
 };
 
 /// Registers the scene types of the render, interface, input and audio modules.

@@ -71,11 +71,16 @@ public:
         uNormal_ = loc(lit_, "uNormalMatrix");
         uColor_ = loc(lit_, "uColor");
         uTiling_ = loc(lit_, "uTiling");
+        uLightCount_ = loc(lit_, "uLightCount");
+        uLightPosRange_ = loc(lit_, "uLightPosRange");
+        uLightColor_ = loc(lit_, "uLightColor");
+        uLightSpot_ = loc(lit_, "uLightSpot");
         dModel_ = loc(depth_, "uModel");
         dViewProj_ = loc(depth_, "uViewProj");
         glUseProgram(lit_);
         glUniform1i(loc(lit_, "uTexture"), 0);
         glUniform1i(loc(lit_, "uShadowMap"), 1);
+        glUniform1i(loc(lit_, "uNormalMap"), 2);
         glUniformMatrix4fv(loc(lit_, "uLightViewProj"), 1, GL_FALSE, &rec.lightViewProj[0][0]);
         glUniform3fv(loc(lit_, "uToSun"), 1, &rec.toSun[0]);
         glUniform3fv(loc(lit_, "uSunColor"), 1, &rec.sunColor[0]);
@@ -89,12 +94,15 @@ public:
                     static_cast<float>(rec.windowHeight));
 
         white_ = MakeTexture(*MakeBuiltinSprite("white"));
+        flatNormal_ = MakeTexture(*Texture::FromPixels(1, 1, {128, 128, 255, 255}));
         for (const auto& pass : rec.passes) {
             if (pass.target && !targets_.count(pass.target.get())) MakeTarget(*pass.target);
             for (const auto& d : pass.draws) {
                 if (!meshes_.count(d.mesh.get())) meshes_[d.mesh.get()] = MakeMesh(*d.mesh);
                 if (d.texture && !textures_.count(d.texture.get()))
                     textures_[d.texture.get()] = MakeTexture(*d.texture);
+                if (d.normalMap && !textures_.count(d.normalMap.get()))
+                    textures_[d.normalMap.get()] = MakeTexture(*d.normalMap);
                 normals_.push_back(glm::transpose(glm::inverse(glm::mat3(d.model))));
             }
         }
@@ -181,6 +189,15 @@ public:
                 const Gpu& g = meshes_[d.mesh.get()];
                 glBindVertexArray(g.vao);
                 glBindTexture(GL_TEXTURE_2D, d.texture ? textures_[d.texture.get()] : white_);
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, d.normalMap ? textures_[d.normalMap.get()] : flatNormal_);
+                glActiveTexture(GL_TEXTURE0);
+                glUniform1i(uLightCount_, d.lightCount);
+                if (d.lightCount > 0) {
+                    glUniform4fv(uLightPosRange_, d.lightCount, &d.lightPosRange[0][0]);
+                    glUniform4fv(uLightColor_, d.lightCount, &d.lightColor[0][0]);
+                    glUniform4fv(uLightSpot_, d.lightCount, &d.lightSpot[0][0]);
+                }
                 glUniformMatrix4fv(uModel_, 1, GL_FALSE, &d.model[0][0]);
                 glUniformMatrix3fv(uNormal_, 1, GL_FALSE, &normals_[normal++][0][0]);
                 glUniform4fv(uColor_, 1, &d.color[0]);
@@ -245,10 +262,7 @@ private:
 
     static Gpu MakeMesh(const Mesh& m) {
         std::vector<float> data;
-        for (size_t i = 0; i < m.positions.size(); ++i) {
-            data.insert(data.end(), {m.positions[i].x, m.positions[i].y, m.positions[i].z, m.normals[i].x,
-                                     m.normals[i].y, m.normals[i].z, m.uvs[i].x, m.uvs[i].y});
-        }
+        InterleaveVertices(m, nullptr, nullptr, data);
         Gpu g;
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
@@ -259,12 +273,14 @@ private:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4), m.indices.data(),
                      GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+        const GLint sizes[] = {3, 3, 2, 4, 4};
+        size_t offset = 0;
+        for (GLuint i = 0; i < 5; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kVertexFloats * 4,
+                                  reinterpret_cast<void*>(offset));
+            offset += static_cast<size_t>(sizes[i]) * 4;
+        }
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(m.indices.size());
         return g;
@@ -362,6 +378,8 @@ private:
 
     const FrameRecord& rec_;
     GLuint lit_ = 0, depth_ = 0, overlay_ = 0;
+    GLint uLightCount_ = -1, uLightPosRange_ = -1, uLightColor_ = -1, uLightSpot_ = -1;
+    GLuint flatNormal_ = 0;
     GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uTiling_ = -1, dModel_ = -1,
           dViewProj_ = -1;
     GLuint white_ = 0;

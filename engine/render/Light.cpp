@@ -7,8 +7,11 @@
 namespace tiptoe {
 
 void Light::Register(TypeBuilder<Light>& type) {
-    type.Field("color", &Light::color)
+    type.Field("type", &Light::type)
+        .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
+        .Field("range", &Light::range)
+        .Field("spotAngle", &Light::spotAngle)
         .Field("shadows", &Light::shadows)
         .Field("shadowStrength", &Light::shadowStrength)
         .Field("ambientColor", &Light::ambientColor);

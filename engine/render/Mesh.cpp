@@ -104,6 +104,48 @@ std::vector<Vec3> ToVec3(const std::vector<float>& f) {
 
 }  // namespace
 
+void InterleaveVertices(const Mesh& mesh, const std::vector<Vec3>* positions, const std::vector<Vec3>* normals,
+                        std::vector<float>& out) {
+    const auto& p = positions ? *positions : mesh.positions;
+    const auto& n = normals ? *normals : mesh.normals;
+    const size_t count = p.size();
+    auto uv = [&](size_t i) { return i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f); };
+    // Tangents from the uv directions of each triangle, summed per vertex (the usual way; flat uvs give
+    // none, and the shader then leaves the normal as it is).
+    std::vector<Vec3> tan(count, Vec3(0.0f)), bit(count, Vec3(0.0f));
+    for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        uint32_t a = mesh.indices[k], b = mesh.indices[k + 1], c = mesh.indices[k + 2];
+        if (a >= count || b >= count || c >= count) continue;
+        Vec3 e1 = p[b] - p[a], e2 = p[c] - p[a];
+        Vec2 d1 = uv(b) - uv(a), d2 = uv(c) - uv(a);
+        float det = d1.x * d2.y - d2.x * d1.y;
+        if (std::abs(det) < 1e-12f) continue;
+        float r = 1.0f / det;
+        Vec3 t = (e1 * d2.y - e2 * d1.y) * r, bt = (e2 * d1.x - e1 * d2.x) * r;
+        for (uint32_t i : {a, b, c}) {
+            tan[i] += t;
+            bit[i] += bt;
+        }
+    }
+    out.clear();
+    out.reserve(count * kVertexFloats);
+    for (size_t i = 0; i < count; ++i) {
+        Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
+        Vec2 t2 = uv(i);
+        Vec3 t = tan[i] - nn * glm::dot(nn, tan[i]);
+        float w = 1.0f;
+        if (glm::dot(t, t) > 1e-16f) {
+            t = glm::normalize(t);
+            w = glm::dot(glm::cross(nn, t), bit[i]) < 0.0f ? -1.0f : 1.0f;
+        } else {
+            t = Vec3(0.0f);
+        }
+        Vec4 col = i < mesh.colors.size() ? mesh.colors[i] : Vec4(1.0f);
+        out.insert(out.end(), {p[i].x, p[i].y, p[i].z, nn.x, nn.y, nn.z, t2.x, t2.y, t.x, t.y, t.z, w, col.r,
+                               col.g, col.b, col.a});
+    }
+}
+
 void Mesh::ComputeNormals() {
     normals.assign(positions.size(), Vec3(0.0f));
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -248,10 +290,10 @@ std::shared_ptr<const Mesh> ParseMesh(const std::string& file, const std::string
         return fail(std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object()) return fail("expected an object with \"vertices\" and \"indices\"");
-    std::vector<float> v, n, uv;
+    std::vector<float> v, n, uv, col;
     std::string why;
     if (!ReadFloats(doc, "vertices", 3, v, why) || !ReadFloats(doc, "normals", 3, n, why) ||
-        !ReadFloats(doc, "uvs", 2, uv, why))
+        !ReadFloats(doc, "uvs", 2, uv, why) || !ReadFloats(doc, "colors", 4, col, why))
         return fail(why);
     if (v.empty()) return fail("'vertices' is missing or empty");
     auto mesh = std::make_shared<Mesh>();
@@ -282,6 +324,11 @@ std::shared_ptr<const Mesh> ParseMesh(const std::string& file, const std::string
         for (size_t i = 0; i < count; ++i) mesh->uvs.emplace_back(uv[2 * i], uv[2 * i + 1]);
     } else {
         mesh->uvs.assign(count, Vec2(0.0f));
+    }
+    if (!col.empty()) {
+        if (col.size() != count * 4)
+            return fail("'colors' must have one RGBA colour per vertex (" + std::to_string(count) + ")");
+        for (size_t i = 0; i < count; ++i) mesh->colors.emplace_back(col[4 * i], col[4 * i + 1], col[4 * i + 2], col[4 * i + 3]);
     }
     if (doc.contains("blendShapes")) {
         const auto& shapes = doc["blendShapes"];

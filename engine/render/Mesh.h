@@ -3,9 +3,11 @@
 // The renderer uploads them on first use; headless runs never touch them.
 //
 // A mesh file (content/meshes/*.json), flat number lists, counter-clockwise front faces:
-//   {"vertices": [x, y, z, ...], "normals": [...], "uvs": [u, v, ...], "indices": [0, 1, 2, ...],
+//   {"vertices": [x, y, z, ...], "normals": [...], "uvs": [u, v, ...], "colors": [r, g, b, a, ...],
+//    "indices": [0, 1, 2, ...],
 //    "blendShapes": [{"name": "Smile", "offsets": [dx, dy, dz, ...], "normalOffsets": [...]}]}
-// "normals", "uvs", "normalOffsets" may be left out (normals are then computed from the faces).
+// "normals", "uvs", "colors", "normalOffsets" may be left out (normals are then computed from the faces,
+// colours are white).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,8 @@ public:
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
+    /// Per-vertex sRGB colour multiplied with the renderer's colour; empty: white.
+    std::vector<Vec4> colors;
     std::vector<uint32_t> indices;
     std::vector<BlendShape> blendShapes;
 
@@ -46,6 +50,14 @@ public:
     void Blend(const std::vector<float>& weights, std::vector<Vec3>& positionsOut,
                std::vector<Vec3>& normalsOut) const;
 };
+
+/// Floats per vertex as the renderer uploads it: position 3, normal 3, uv 2, tangent 4 (w: handedness),
+/// colour 4.
+inline constexpr int kVertexFloats = 16;
+/// The mesh's vertices in upload order, with tangents worked out from the uvs; `positions` and `normals`
+/// replace the mesh's own when given (blend shapes applied).
+void InterleaveVertices(const Mesh& mesh, const std::vector<Vec3>* positions, const std::vector<Vec3>* normals,
+                        std::vector<float>& out);
 
 namespace Primitives {
 /// Unit cube centred on the origin (1 x 1 x 1).

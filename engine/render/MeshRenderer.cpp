@@ -14,6 +14,8 @@ void MeshRenderer::Register(TypeBuilder<MeshRenderer>& type) {
         .Field("color", &MeshRenderer::color)
         .Field("texture", &MeshRenderer::texture)
         .NamesFile()
+        .Field("normalMap", &MeshRenderer::normalMap)
+        .NamesFile()
         .Field("tiling", &MeshRenderer::tiling)
         .Field("castShadows", &MeshRenderer::castShadows)
         .Field("blendShapeWeights", &MeshRenderer::blendShapeWeights);

@@ -24,6 +24,8 @@ public:
     Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
     /// Content path of a PNG (empty: plain colour).
     std::string texture;
+    /// Content path of a tangent-space normal map (empty: the surface is smooth); 128 means straight out.
+    std::string normalMap;
     /// Texture repeats across the mesh (u, v).
     Vec2 tiling{1.0f, 1.0f};
     bool castShadows = true;

@@ -39,7 +39,8 @@ struct LitProgram {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, normalMatrix = -1, lightViewProj = -1, tiling = -1, color = -1;
     GLint texture = -1, shadowMap = -1, toSun = -1, sunColor = -1, ambient = -1, shadowStrength = -1;
-    GLint shadowFilter = -1, shadowTexel = -1;
+    GLint shadowFilter = -1, shadowTexel = -1, normalMap = -1, lightCount = -1, lightPosRange = -1;
+    GLint lightColor = -1, lightSpot = -1;
 };
 
 struct DepthProgram {
@@ -97,6 +98,18 @@ GLuint LinkProgram(const char* vertex, const char* fragment, bool gles, const ch
     return program;
 }
 
+/// The attribute layout of InterleaveVertices for the bound vertex array and buffer.
+void SetVertexLayout() {
+    const GLsizei stride = kVertexFloats * sizeof(float);
+    const GLint sizes[] = {3, 3, 2, 4, 4};
+    size_t offset = 0;
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += static_cast<size_t>(sizes[i]) * sizeof(float);
+    }
+}
+
 struct Plane {
     Vec3 n;
     float d;
@@ -121,6 +134,14 @@ bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
     return true;
 }
 
+float ToLinear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+Vec3 ToLinear(Vec3 c) {
+    return Vec3(ToLinear(c.r), ToLinear(c.g), ToLinear(c.b));
+}
+
 /// True when the renderer's weights change the mesh's shape (it then draws its own blended copy).
 bool Deformed(const MeshRenderer& r, const Mesh& mesh) {
     return !mesh.blendShapes.empty() && std::any_of(r.blendShapeWeights.begin(), r.blendShapeWeights.end(),
@@ -140,7 +161,28 @@ struct Renderer::Impl {
         const GpuMesh* gpu = nullptr;
         Mat4 model{1.0f};
         Texture* texture = nullptr;
+        Texture* normalMap = nullptr;
+        Vec3 center{0.0f};
+        float radius = 0.0f;
         float distance = 0.0f;
+        int lightCount = 0;
+        std::array<uint16_t, shaders::kMaxLightsPerObject> lights{};
+    };
+    // A lamp as the shader gets it, for one frame.
+    struct LampData {
+        Vec4 positionRange{0.0f};
+        Vec4 color{0.0f};  // linear, times intensity
+        Vec4 spot{0.0f, 0.0f, 0.0f, -2.0f};
+        float strength = 0.0f;
+    };
+    // The sun's part of one frame.
+    struct SunState {
+        Light* light = nullptr;
+        Vec3 toSun{0.0f, 1.0f, 0.0f};
+        Vec3 color{0.0f};
+        Vec3 ambient{0.0f};
+        bool shadows = false;
+        Mat4 lightViewProj{1.0f};
     };
     struct Blended {
         GpuMesh gpu;
@@ -177,6 +219,7 @@ struct Renderer::Impl {
     std::vector<std::weak_ptr<Texture>> uploaded;
     std::shared_ptr<Texture> white = MakeBuiltinSprite("white");
     GLuint dummyShadow = 0;
+    std::shared_ptr<Texture> flatNormal = Texture::FromPixels(1, 1, {128, 128, 255, 255});
     SceneTarget scene;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
@@ -184,6 +227,8 @@ struct Renderer::Impl {
     DrawList2D overlayList;
     std::vector<Item> items;
     std::vector<Item> transparent;
+    std::vector<LampData> lamps;       // the frame's lamps
+    std::vector<uint16_t> lampsInView;  // of those, the ones that reach into the current pass's view
     RenderStats stats;
     FrameRecord* capture = nullptr;
     FrameRecord* recording = nullptr;
@@ -191,6 +236,16 @@ struct Renderer::Impl {
     bool Init(std::string& error);
     void Release();
     void Draw();
+    SunState PrepareSun(const Camera* view, const QualityLevel& quality);
+    void DrawShadowMap(const Camera& view, const QualityLevel& quality, SunState& sun);
+    void ApplySun(const SunState& sun, const QualityLevel& quality);
+    void CollectLamps();
+    void AssignLamps(Item& item) const;
+    void SetLampUniforms(const Item& item);
+    void DrawCamera(Camera& cam, int tw, int th, FrameRecord::PassKind kind, std::shared_ptr<Texture> target);
+    void DrawTargetCameras(const std::vector<Camera*>& order);
+    void DrawScreenCameras(const std::vector<Camera*>& order, int sw, int sh);
+    void PresentScene(int sw, int sh, int ww, int wh);
     const GpuMesh* Upload(const Mesh& mesh, GpuMesh& gpu, const std::vector<Vec3>* positions,
                           const std::vector<Vec3>* normals, bool dynamic);
     const GpuMesh* MeshFor(MeshRenderer& r, const Mesh& mesh);
@@ -232,6 +287,11 @@ bool Renderer::Impl::Init(std::string& error) {
     lit.shadowStrength = loc(lit.id, "uShadowStrength");
     lit.shadowFilter = loc(lit.id, "uShadowFilter");
     lit.shadowTexel = loc(lit.id, "uShadowTexel");
+    lit.normalMap = loc(lit.id, "uNormalMap");
+    lit.lightCount = loc(lit.id, "uLightCount");
+    lit.lightPosRange = loc(lit.id, "uLightPosRange");
+    lit.lightColor = loc(lit.id, "uLightColor");
+    lit.lightSpot = loc(lit.id, "uLightSpot");
     depth.model = loc(depth.id, "uModel");
     depth.viewProj = loc(depth.id, "uViewProj");
     overlay.screen = loc(overlay.id, "uScreen");
@@ -239,6 +299,7 @@ bool Renderer::Impl::Init(std::string& error) {
     glUseProgram(lit.id);
     glUniform1i(lit.texture, 0);
     glUniform1i(lit.shadowMap, 1);
+    glUniform1i(lit.normalMap, 2);
     glUseProgram(overlay.id);
     glUniform1i(overlay.texture, 0);
     glUseProgram(0);
@@ -327,15 +388,8 @@ void Renderer::Impl::Release() {
 
 const GpuMesh* Renderer::Impl::Upload(const Mesh& mesh, GpuMesh& gpu, const std::vector<Vec3>* positions,
                                       const std::vector<Vec3>* normals, bool dynamic) {
-    const auto& p = positions ? *positions : mesh.positions;
-    const auto& n = normals ? *normals : mesh.normals;
     std::vector<float> data;
-    data.reserve(p.size() * 8);
-    for (size_t i = 0; i < p.size(); ++i) {
-        Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
-        Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
-        data.insert(data.end(), {p[i].x, p[i].y, p[i].z, nn.x, nn.y, nn.z, uv.x, uv.y});
-    }
+    InterleaveVertices(mesh, positions, normals, data);
     if (!gpu.vao) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
@@ -345,13 +399,7 @@ const GpuMesh* Renderer::Impl::Upload(const Mesh& mesh, GpuMesh& gpu, const std:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
-        const GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        SetVertexLayout();
         gpu.count = static_cast<GLsizei>(mesh.indices.size());
     } else {
         glBindVertexArray(gpu.vao);
@@ -407,8 +455,8 @@ GLuint Renderer::Impl::TextureId(Texture* t) {
         t->gpu = Texture::Gpu{};
         glGenTextures(1, &t->gpu.texture);
         t->gpu.context = context;
-        if (t == white.get()) {
-            uploaded.push_back(white);
+        if (t == white.get() || t == flatNormal.get()) {
+            uploaded.push_back(t == white.get() ? white : flatNormal);
         } else {
             // Find the owner among the library's textures or keep a weak link through the list below.
             for (auto& candidate : textures.All()) {
@@ -545,6 +593,13 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
     items.clear();
     transparent.clear();
     const auto planes = FrustumPlanes(viewProj);
+    if (!casters) {
+        lampsInView.clear();
+        for (size_t i = 0; i < lamps.size(); ++i) {
+            if (SphereVisible(planes, Vec3(lamps[i].positionRange), lamps[i].positionRange.w))
+                lampsInView.push_back(static_cast<uint16_t>(i));
+        }
+    }
     for (MeshRenderer* r : renderers) {
         if (!(static_cast<unsigned>(mask) & (1u << r->Object().Layer()))) continue;
         if (casters && (!r->castShadows || r->color.a < 1.0f)) continue;
@@ -562,16 +617,64 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
         item.renderer = r;
         item.mesh = mesh;
         item.model = model;
-        item.texture = casters || r->texture.empty() ? nullptr : textures.Get(r->texture).get();
+        item.center = center;
+        item.radius = mesh->boundsRadius * scale;
+        if (!casters) {
+            item.texture = r->texture.empty() ? nullptr : textures.Get(r->texture).get();
+            item.normalMap = r->normalMap.empty() ? nullptr : textures.Get(r->normalMap).get();
+            AssignLamps(item);
+        }
         item.distance = glm::length(center - eye);
         (r->color.a < 1.0f ? transparent : items).push_back(item);
     }
     // Fewer state changes: group by texture, then mesh. Transparent ones go back to front.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.texture != b.texture ? a.texture < b.texture : a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.normalMap != b.normalMap) return a.normalMap < b.normalMap;
+        return a.mesh < b.mesh;
     });
     std::sort(transparent.begin(), transparent.end(),
               [](const Item& a, const Item& b) { return a.distance > b.distance; });
+}
+
+void Renderer::Impl::CollectLamps() {
+    lamps.clear();
+    for (Light* l : lights) {
+        if (!l->IsLamp() || l->intensity <= 0.0f || l->range <= 0.0f) continue;
+        if (lamps.size() >= 0xffff) break;
+        LampData d;
+        d.positionRange = Vec4(l->GetTransform().Position(), l->range);
+        d.color = Vec4(ToLinear(Vec3(l->color)) * l->intensity, 1.0f);
+        if (l->type == LightType::Spot) {
+            float half = glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f);
+            d.spot = Vec4(l->Direction(), std::cos(half));
+        }
+        d.strength = l->intensity * std::max({d.color.r, d.color.g, d.color.b});
+        lamps.push_back(d);
+    }
+}
+
+// Keeps the lamps that light this object most: each lamp's strength where it first reaches the
+// object's bounding sphere. Lamps whose range misses the sphere do not count at all.
+void Renderer::Impl::AssignLamps(Item& item) const {
+    item.lightCount = 0;
+    std::array<float, shaders::kMaxLightsPerObject> score{};
+    for (uint16_t index : lampsInView) {
+        const LampData& lamp = lamps[index];
+        float gap = glm::length(Vec3(lamp.positionRange) - item.center) - item.radius;
+        if (gap >= lamp.positionRange.w) continue;
+        float d = std::max(gap, 0.0f);
+        float s = lamp.strength / (1.0f + d * d);
+        int slot = item.lightCount;
+        if (slot == shaders::kMaxLightsPerObject) {
+            slot = static_cast<int>(std::min_element(score.begin(), score.end()) - score.begin());
+            if (score[slot] >= s) continue;
+        } else {
+            ++item.lightCount;
+        }
+        score[slot] = s;
+        item.lights[slot] = index;
+    }
 }
 
 void Renderer::Impl::Record(FrameRecord::Pass* pass, const Item& item) {
@@ -587,6 +690,19 @@ void Renderer::Impl::Record(FrameRecord::Pass* pass, const Item& item) {
         d.mesh = shaped;
     }
     d.model = item.model;
+    d.lightCount = item.lightCount;
+    for (int i = 0; i < item.lightCount; ++i) {
+        const LampData& lamp = lamps[item.lights[i]];
+        d.lightPosRange[i] = lamp.positionRange;
+        d.lightColor[i] = lamp.color;
+        d.lightSpot[i] = lamp.spot;
+    }
+    d.normalMap = nullptr;
+    if (item.normalMap) {
+        for (auto& t : textures.All()) {
+            if (t.get() == item.normalMap) d.normalMap = t;
+        }
+    }
     d.color = item.renderer->color;
     d.tiling = item.renderer->tiling;
     if (item.texture) {
@@ -597,11 +713,29 @@ void Renderer::Impl::Record(FrameRecord::Pass* pass, const Item& item) {
     pass->draws.push_back(std::move(d));
 }
 
+void Renderer::Impl::SetLampUniforms(const Item& item) {
+    std::array<Vec4, shaders::kMaxLightsPerObject> posRange{}, color{}, spot{};
+    for (int i = 0; i < item.lightCount; ++i) {
+        const LampData& lamp = lamps[item.lights[i]];
+        posRange[i] = lamp.positionRange;
+        color[i] = lamp.color;
+        spot[i] = lamp.spot;
+    }
+    glUniform1i(lit.lightCount, item.lightCount);
+    if (item.lightCount == 0) return;
+    glUniform4fv(lit.lightPosRange, item.lightCount, &posRange[0][0]);
+    glUniform4fv(lit.lightColor, item.lightCount, &color[0][0]);
+    glUniform4fv(lit.lightSpot, item.lightCount, &spot[0][0]);
+}
+
 void Renderer::Impl::DrawItems(const Mat4& viewProj, FrameRecord::Pass* pass) {
     glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     auto drawList = [&](std::vector<Item>& list) {
         const GpuMesh* boundMesh = nullptr;
         Texture* boundTexture = reinterpret_cast<Texture*>(1);
+        Texture* boundNormalMap = reinterpret_cast<Texture*>(1);
+        int boundLightCount = -1;
+        std::array<uint16_t, shaders::kMaxLightsPerObject> boundLights{};
         for (const Item& item : list) {
             MeshRenderer& r = *item.renderer;
             const GpuMesh* gpu = MeshFor(r, *item.mesh);
@@ -613,6 +747,18 @@ void Renderer::Impl::DrawItems(const Mat4& viewProj, FrameRecord::Pass* pass) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, TextureId(item.texture));
                 boundTexture = item.texture;
+            }
+            if (item.normalMap != boundNormalMap) {
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, TextureId(item.normalMap ? item.normalMap : flatNormal.get()));
+                glActiveTexture(GL_TEXTURE0);
+                boundNormalMap = item.normalMap;
+            }
+            if (item.lightCount != boundLightCount ||
+                !std::equal(item.lights.begin(), item.lights.begin() + item.lightCount, boundLights.begin())) {
+                SetLampUniforms(item);
+                boundLightCount = item.lightCount;
+                boundLights = item.lights;
             }
             glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
             glUniformMatrix4fv(lit.model, 1, GL_FALSE, &item.model[0][0]);
@@ -691,6 +837,154 @@ void Renderer::Impl::DrawOverlay(int width, int height) {
     glDisable(GL_BLEND);
 }
 
+// The sun of this frame: the first enabled directional light, its colours in linear light, and
+// whether it casts shadows at this quality.
+Renderer::Impl::SunState Renderer::Impl::PrepareSun(const Camera* view, const QualityLevel& quality) {
+    SunState sun;
+    for (Light* l : lights) {
+        if (!l->IsLamp()) {
+            sun.light = l;
+            break;
+        }
+    }
+    Light* l = sun.light;
+    sun.toSun = l ? -l->Direction() : glm::normalize(Vec3(0.3f, 1.0f, 0.2f));
+    sun.color = l ? ToLinear(Vec3(l->color)) * l->intensity : Vec3(0.0f);
+    sun.ambient = ToLinear(l ? Vec3(l->ambientColor) : Vec3(0.6f));
+    sun.shadows = l && l->shadows && l->shadowStrength > 0.0f && quality.shadowMapSize > 0 && view;
+    return sun;
+}
+
+void Renderer::Impl::DrawShadowMap(const Camera& view, const QualityLevel& quality, SunState& sun) {
+    const Transform& ct = view.GetTransform();
+    float reach = quality.shadowDistance;
+    Vec3 center = ct.Position() + ct.Forward() * (reach * 0.4f);
+    float r = reach * 0.6f;
+    const float back = 60.0f;
+    Vec3 up = std::abs(sun.toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAt(center + sun.toSun * back, center, up);
+    Mat4 proj = glm::ortho(-r, r, -r, r, 0.1f, back * 2.0f);
+    // Snap to whole texels so the shadow edges stay still while the camera moves.
+    Vec4 origin = proj * lightView * Vec4(0, 0, 0, 1);
+    float halfSize = static_cast<float>(shadowSize) * 0.5f;
+    Vec2 snapped = glm::round(Vec2(origin) * halfSize) / halfSize;
+    proj[3][0] += snapped.x - origin.x;
+    proj[3][1] += snapped.y - origin.y;
+    sun.lightViewProj = proj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth.id);
+    Collect(sun.lightViewProj, -1, center, true);
+    FrameRecord::Pass* pass = nullptr;
+    if (recording) {
+        pass = &recording->passes.emplace_back();
+        pass->kind = FrameRecord::PassKind::Shadow;
+        pass->viewProj = sun.lightViewProj;
+    }
+    DrawDepthItems(sun.lightViewProj, pass);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::Impl::ApplySun(const SunState& sun, const QualityLevel& quality) {
+    float strength = sun.shadows ? sun.light->shadowStrength : 0.0f;
+    int filter = sun.shadows ? quality.shadowFilter : 0;
+    glUseProgram(lit.id);
+    glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &sun.lightViewProj[0][0]);
+    glUniform3fv(lit.toSun, 1, &sun.toSun[0]);
+    glUniform3fv(lit.sunColor, 1, &sun.color[0]);
+    glUniform3fv(lit.ambient, 1, &sun.ambient[0]);
+    glUniform1f(lit.shadowStrength, strength);
+    glUniform1i(lit.shadowFilter, filter);
+    glUniform1f(lit.shadowTexel, sun.shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sun.shadows ? shadowTex : dummyShadow);
+    glActiveTexture(GL_TEXTURE0);
+    if (recording) {
+        recording->lightViewProj = sun.lightViewProj;
+        recording->toSun = sun.toSun;
+        recording->sunColor = sun.color;
+        recording->ambient = sun.ambient;
+        recording->shadowStrength = strength;
+        recording->shadowMapSize = sun.shadows ? shadowSize : 0;
+        recording->shadowFilter = filter;
+    }
+}
+
+void Renderer::Impl::DrawCamera(Camera& cam, int tw, int th, FrameRecord::PassKind kind,
+                                std::shared_ptr<Texture> target) {
+    Vec4 rc = glm::clamp(cam.rect, Vec4(0.0f), Vec4(1.0f));
+    int x = static_cast<int>(rc.x * tw), y = static_cast<int>(rc.y * th);
+    int w = std::max(1, static_cast<int>(rc.z * tw)), h = std::max(1, static_cast<int>(rc.w * th));
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    bool clearColor = cam.clearFlags == CameraClear::SolidColor;
+    bool clearDepth = cam.clearFlags != CameraClear::Nothing;
+    if (clearColor) glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+    glClear((clearColor ? GL_COLOR_BUFFER_BIT : 0) | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    glDisable(GL_SCISSOR_TEST);
+    Mat4 viewProj = cam.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam.ViewMatrix();
+    Collect(viewProj, cam.cullingMask, cam.GetTransform().Position(), false);
+    FrameRecord::Pass* pass = nullptr;
+    if (recording) {
+        pass = &recording->passes.emplace_back();
+        pass->kind = kind;
+        pass->viewProj = viewProj;
+        pass->target = std::move(target);
+        pass->viewport = Vec4(x, y, w, h);
+        pass->clearColor = clearColor;
+        pass->clearDepth = clearDepth;
+        pass->clear = cam.backgroundColor;
+    }
+    DrawItems(viewProj, pass);
+}
+
+// Cameras that draw into textures (the wife's view) go first, so the screen can show them.
+void Renderer::Impl::DrawTargetCameras(const std::vector<Camera*>& order) {
+    for (Camera* c : order) {
+        if (c->targetTexture.empty()) continue;
+        int tw = std::max(1, static_cast<int>(c->targetSize.x)),
+            th = std::max(1, static_cast<int>(c->targetSize.y));
+        std::shared_ptr<Texture> target = textures.Target(c->targetTexture, tw, th);
+        EnsureTarget(*target);
+        glBindFramebuffer(GL_FRAMEBUFFER, target->gpu.framebuffer);
+        DrawCamera(*c, tw, th, FrameRecord::PassKind::Target, target);
+    }
+}
+
+void Renderer::Impl::DrawScreenCameras(const std::vector<Camera*>& order, int sw, int sh) {
+    GLuint sceneFbo = scene.direct ? 0 : (scene.msFbo ? scene.msFbo : scene.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, sw, sh);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* c : order) {
+        if (c->targetTexture.empty()) DrawCamera(*c, sw, sh, FrameRecord::PassKind::Screen, nullptr);
+    }
+    glBindVertexArray(0);
+}
+
+// Resolves the samples and scales the view up into the window (nothing to do when drawn straight in).
+void Renderer::Impl::PresentScene(int sw, int sh, int ww, int wh) {
+    if (scene.direct) return;
+    GLuint source = scene.msFbo ? scene.msFbo : scene.fbo;
+    if (scene.msFbo && scene.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = scene.fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
+                      sw == ww && sh == wh ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Renderer::Impl::Draw() {
     if (!ready) return;
     int ww = 0, wh = 0;
@@ -711,81 +1005,7 @@ void Renderer::Impl::Draw() {
     int samples = quality.msaa > 1 ? std::min(quality.msaa, maxSamples) : 0;
     if (samples < 2) samples = 0;
     EnsureSceneTarget(sw, sh, samples, ww, wh);
-
-    std::vector<Camera*> order = cameras;
-    std::stable_sort(order.begin(), order.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    Camera* view = nullptr;  // the screen camera drawn last decides where shadows go
-    for (Camera* c : order) {
-        if (c->targetTexture.empty()) view = c;
-    }
-    Light* sun = lights.empty() ? nullptr : lights.front();
-
-    // ---- sun and shadow map
-    Vec3 toSun = sun ? -sun->Direction() : glm::normalize(Vec3(0.3f, 1.0f, 0.2f));
-    Vec3 sunColor = sun ? Vec3(sun->color) * sun->intensity : Vec3(0.0f);
-    Vec3 ambient = sun ? Vec3(sun->ambientColor) : Vec3(0.6f);
-    bool shadows = sun && sun->shadows && sun->shadowStrength > 0.0f && quality.shadowMapSize > 0 && view;
-    Mat4 lightViewProj(1.0f);
-    EnsureShadowMap(shadows ? quality.shadowMapSize : 0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glDisable(GL_BLEND);
-    if (shadows) {
-        const Transform& ct = view->GetTransform();
-        float reach = quality.shadowDistance;
-        Vec3 center = ct.Position() + ct.Forward() * (reach * 0.4f);
-        float r = reach * 0.6f;
-        const float back = 60.0f;
-        Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 lightView = glm::lookAt(center + toSun * back, center, up);
-        Mat4 proj = glm::ortho(-r, r, -r, r, 0.1f, back * 2.0f);
-        // Snap to whole texels so the shadow edges stay still while the camera moves.
-        Vec4 origin = proj * lightView * Vec4(0, 0, 0, 1);
-        float halfSize = static_cast<float>(shadowSize) * 0.5f;
-        Vec2 snapped = glm::round(Vec2(origin) * halfSize) / halfSize;
-        proj[3][0] += snapped.x - origin.x;
-        proj[3][1] += snapped.y - origin.y;
-        lightViewProj = proj * lightView;
-
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        glUseProgram(depth.id);
-        Collect(lightViewProj, -1, center, true);
-        FrameRecord::Pass* pass = nullptr;
-        if (recording) {
-            pass = &recording->passes.emplace_back();
-            pass->kind = FrameRecord::PassKind::Shadow;
-            pass->viewProj = lightViewProj;
-        }
-        DrawDepthItems(lightViewProj, pass);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-
-    glUseProgram(lit.id);
-    glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform3fv(lit.toSun, 1, &toSun[0]);
-    glUniform3fv(lit.sunColor, 1, &sunColor[0]);
-    glUniform3fv(lit.ambient, 1, &ambient[0]);
-    glUniform1f(lit.shadowStrength, shadows ? sun->shadowStrength : 0.0f);
-    glUniform1i(lit.shadowFilter, shadows ? quality.shadowFilter : 0);
-    glUniform1f(lit.shadowTexel, shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : dummyShadow);
-    glActiveTexture(GL_TEXTURE0);
     if (recording) {
-        recording->lightViewProj = lightViewProj;
-        recording->toSun = toSun;
-        recording->sunColor = sunColor;
-        recording->ambient = ambient;
-        recording->shadowStrength = shadows ? sun->shadowStrength : 0.0f;
-        recording->shadowMapSize = shadows ? shadowSize : 0;
-        recording->shadowFilter = shadows ? quality.shadowFilter : 0;
         recording->msaa = samples;
         recording->sceneWidth = sw;
         recording->sceneHeight = sh;
@@ -793,72 +1013,28 @@ void Renderer::Impl::Draw() {
         recording->windowHeight = wh;
     }
 
-    auto drawCamera = [&](Camera& cam, int tw, int th, FrameRecord::PassKind kind,
-                          std::shared_ptr<Texture> target) {
-        Vec4 rc = glm::clamp(cam.rect, Vec4(0.0f), Vec4(1.0f));
-        int x = static_cast<int>(rc.x * tw), y = static_cast<int>(rc.y * th);
-        int w = std::max(1, static_cast<int>(rc.z * tw)), h = std::max(1, static_cast<int>(rc.w * th));
-        glViewport(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
-        bool clearColor = cam.clearFlags == CameraClear::SolidColor;
-        bool clearDepth = cam.clearFlags != CameraClear::Nothing;
-        if (clearColor)
-            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
-        glClear((clearColor ? GL_COLOR_BUFFER_BIT : 0) | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
-        glDisable(GL_SCISSOR_TEST);
-        Mat4 viewProj =
-            cam.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam.ViewMatrix();
-        Collect(viewProj, cam.cullingMask, cam.GetTransform().Position(), false);
-        FrameRecord::Pass* pass = nullptr;
-        if (recording) {
-            pass = &recording->passes.emplace_back();
-            pass->kind = kind;
-            pass->viewProj = viewProj;
-            pass->target = std::move(target);
-            pass->viewport = Vec4(x, y, w, h);
-            pass->clearColor = clearColor;
-            pass->clearDepth = clearDepth;
-            pass->clear = cam.backgroundColor;
-        }
-        DrawItems(viewProj, pass);
-    };
-
-    // ---- cameras that draw into textures (the wife's view), then the screen
+    std::vector<Camera*> order = cameras;
+    std::stable_sort(order.begin(), order.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    Camera* view = nullptr;  // the screen camera drawn last decides where shadows go
     for (Camera* c : order) {
-        if (c->targetTexture.empty()) continue;
-        int tw = std::max(1, static_cast<int>(c->targetSize.x)),
-            th = std::max(1, static_cast<int>(c->targetSize.y));
-        std::shared_ptr<Texture> target = textures.Target(c->targetTexture, tw, th);
-        EnsureTarget(*target);
-        glBindFramebuffer(GL_FRAMEBUFFER, target->gpu.framebuffer);
-        drawCamera(*c, tw, th, FrameRecord::PassKind::Target, target);
+        if (c->targetTexture.empty()) view = c;
     }
-    GLuint sceneFbo = scene.direct ? 0 : (scene.msFbo ? scene.msFbo : scene.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glViewport(0, 0, sw, sh);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (Camera* c : order) {
-        if (c->targetTexture.empty()) drawCamera(*c, sw, sh, FrameRecord::PassKind::Screen, nullptr);
-    }
-    glBindVertexArray(0);
 
-    // ---- samples resolved, view scaled up into the window
-    if (!scene.direct) {
-        GLuint source = sceneFbo;
-        if (scene.msFbo && scene.fbo) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.msFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            source = scene.fbo;
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
-                          sw == ww && sh == wh ? GL_NEAREST : GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    SunState sun = PrepareSun(view, quality);
+    EnsureShadowMap(sun.shadows ? quality.shadowMapSize : 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    if (sun.shadows) DrawShadowMap(*view, quality, sun);
+    ApplySun(sun, quality);
+    CollectLamps();
+
+    DrawTargetCameras(order);
+    DrawScreenCameras(order, sw, sh);
+    PresentScene(sw, sh, ww, wh);
     DrawOverlay(ww, wh);
     glEnable(GL_DEPTH_TEST);
     recording = nullptr;

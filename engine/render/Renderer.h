@@ -1,14 +1,16 @@
 #pragma once
 // The forward renderer: a Subsystem that draws every camera in its LateFrame (render-target cameras
-// first, then the screen cameras by depth), with one sun and its shadow map, then the overlay (the
-// interface). It exists only when a window is open; headless worlds have none, and the components
+// first, then the screen cameras by depth), with one sun and its shadow map, lamps (a few per object),
+// lighting in linear space written out as sRGB, then the overlay (the interface). It exists only when a window is open; headless worlds have none, and the components
 // (MeshRenderer, Camera, Light) simply find no renderer to join.
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Shaders.h"
 #include "engine/core/World.h"
 
 namespace tiptoe {
@@ -33,6 +35,10 @@ struct FrameRecord {
         Vec4 color{1.0f};
         Vec2 tiling{1.0f};
         std::shared_ptr<Texture> texture;
+        std::shared_ptr<Texture> normalMap;
+        /// The lamps that light this draw, as the shader's uniforms hold them.
+        int lightCount = 0;
+        std::array<Vec4, shaders::kMaxLightsPerObject> lightPosRange{}, lightColor{}, lightSpot{};
     };
     enum class PassKind { Shadow, Target, Screen };
     struct Pass {
@@ -48,8 +54,8 @@ struct FrameRecord {
     std::vector<Pass> passes;
     Mat4 lightViewProj{1.0f};
     Vec3 toSun{0.0f, 1.0f, 0.0f};
-    Vec3 sunColor{1.0f};
-    Vec3 ambient{0.3f};
+    Vec3 sunColor{1.0f};  // linear light, as the shader gets it
+    Vec3 ambient{0.3f};   // linear
     float shadowStrength = 0.0f;
     int shadowMapSize = 0;
     int shadowFilter = 0;

@@ -8,46 +8,78 @@ namespace tiptoe::shaders {
 /// "#version 330 core" or "#version 300 es" with the precision line.
 std::string ShaderHeader(bool gles);
 
+/// Most local lights (lamps) that reach one drawn object; the renderer keeps the strongest ones.
+inline constexpr int kMaxLightsPerObject = 4;
+
+// Colours in scene files and pictures are sRGB. The lit shader turns them into linear light, adds the
+// lights up there, and writes sRGB again, so that half the light gives half the energy (not a darker,
+// flatter mid-tone) and two lamps add up like real ones.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aTangent;
+layout(location = 4) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform mat4 uLightViewProj;
 uniform vec2 uTiling;
+uniform vec4 uColor;
+out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vTangent;
 out vec2 vUv;
 out vec4 vShadowPos;
+out vec4 vAlbedo;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
+    vTangent = vec4(mat3(uModel) * aTangent.xyz, aTangent.w);
     vUv = aUv * uTiling;
     vShadowPos = uLightViewProj * world;
+    vec4 tint = uColor * aColor;
+    vAlbedo = vec4(ToLinear(tint.rgb), tint.a);
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kLitFragment = R"(
+#define MAX_LIGHTS 4
+in vec3 vWorld;
 in vec3 vNormal;
+in vec4 vTangent;
 in vec2 vUv;
 in vec4 vShadowPos;
-uniform vec4 uColor;
+in vec4 vAlbedo;
 uniform sampler2D uTexture;
+uniform sampler2D uNormalMap;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
+uniform vec3 uSunColor;   // linear
+uniform vec3 uAmbient;    // linear
 uniform float uShadowStrength;
 uniform int uShadowFilter;
 uniform float uShadowTexel;
+uniform int uLightCount;
+uniform vec4 uLightPosRange[MAX_LIGHTS];  // position, range
+uniform vec4 uLightColor[MAX_LIGHTS];     // linear colour times intensity
+uniform vec4 uLightSpot[MAX_LIGHTS];      // direction the light travels, cosine of the half cone (-2: all round)
 out vec4 fragColor;
+
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+vec3 ToSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
 
 float SunVisibility(float bias) {
     if (uShadowFilter == 0) return 1.0;
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    if (uShadowFilter == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
     float lit = 0.0;
     float half_ = float(uShadowFilter - 1) * 0.5;
     for (int i = 0; i < uShadowFilter; ++i) {
@@ -59,15 +91,44 @@ float SunVisibility(float bias) {
     return lit / float(uShadowFilter * uShadowFilter);
 }
 
+// A lamp's light falls off with the square of the distance and fades to nothing at its range.
+vec3 LocalLight(int i, vec3 n) {
+    vec3 toLight = uLightPosRange[i].xyz - vWorld;
+    float d = length(toLight);
+    vec3 l = toLight / max(d, 1e-4);
+    float x = d / uLightPosRange[i].w;
+    float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+    float falloff = window * window / (1.0 + d * d);
+    float cone = 1.0;
+    if (uLightSpot[i].w > -1.5) {
+        float c = dot(-l, uLightSpot[i].xyz);
+        cone = smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.25), c);
+    }
+    return uLightColor[i].rgb * (max(dot(n, l), 0.0) * falloff * cone);
+}
+
 void main() {
-    vec4 albedo = uColor * texture(uTexture, vUv);
+    vec4 picture = texture(uTexture, vUv);
+    vec4 albedo = vAlbedo * vec4(ToLinear(picture.rgb), picture.a);
     vec3 n = normalize(vNormal);
+    vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
+    if (dot(t, t) > 1e-8) {
+        t = normalize(t);
+        vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+        // 128 is straight up, so a flat map (128, 128, 255) leaves the normal exactly as it is.
+        vec3 m = (texture(uNormalMap, vUv).xyz * 255.0 - 128.0) / 127.0;
+        n = normalize(t * m.x + b * m.y + n * max(m.z, 0.05));
+    }
     float ndl = max(dot(n, uToSun), 0.0);
     float bias = max(0.004 * (1.0 - ndl), 0.0008);
     float sun = ndl * mix(1.0, SunVisibility(bias), uShadowStrength);
     // A little more ambient from above than from below keeps shapes readable in the shade.
-    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    fragColor = vec4(albedo.rgb * (ambient + uSunColor * sun), albedo.a);
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * sun;
+    for (int i = 0; i < MAX_LIGHTS; ++i) {
+        if (i >= uLightCount) break;
+        light += LocalLight(i, n);
+    }
+    fragColor = vec4(ToSrgb(albedo.rgb * light), albedo.a);
 }
 )";
 
