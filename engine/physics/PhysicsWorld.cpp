@@ -802,6 +802,11 @@ void PhysicsWorld::CollectContacts() {
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        // The broadphase lets go of pairs that came apart a few at a time, and their manifolds keep the
+        // last points until then: bounds that no longer overlap cannot touch.
+        const btBroadphaseProxy* p0 = o0->getBroadphaseHandle();
+        const btBroadphaseProxy* p1 = o1->getBroadphaseHandle();
+        if (!p0 || !p1 || !TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
         auto add = [&](int k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             Collider* c0 = ColliderAt(o0, p.m_index0);

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace tiptoe::test {
@@ -37,6 +38,25 @@ TEST_F(TriggerTest, EnterAndExitReachBothSidesOnceEach) {
     MoveTo(4);
     EXPECT_EQ(lines, (std::vector<std::string>{"Zone enter Player", "Player enter Zone", "Zone exit Player",
                                                "Player exit Zone"}));
+}
+
+TEST_F(PhysicsTest, ABodyThatStoodInATriggerAndIsMovedAwayHearsTheExitAtOnce) {
+    // The broadphase lets go of pairs that came apart only a few at a time, some steps later.
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    BoxCollider* door = Box("Door", {-10, 1, 0}, {2, 2, 2}, 0, true);
+    for (int i = 0; i < 4; ++i) Body(Box("Crate" + std::to_string(i), {8.0f + 2 * i, 0.5f, 0}, {1, 1, 1}));
+    GameObject* walker = world.CreateObject("Walker");
+    walker->GetTransform().SetPosition({-10, 1, 0});
+    auto* capsule = walker->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.4f;
+    auto* rb = walker->AddComponent<Rigidbody>();
+    rb->freezeRotation = true;
+    Listen(door);
+    Steps(150);
+    ASSERT_EQ(lines, (std::vector<std::string>{"Door enter Walker"}));
+    walker->GetTransform().SetPosition({-4, 1, 0});
+    Steps(2);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Door enter Walker", "Door exit Walker"}));
 }
 
 TEST_F(TriggerTest, DeactivatingInsideGivesNoExitNowOrLater) {
