@@ -7,6 +7,10 @@
 #include "game/level/MissionObjectives.h"
 #include "game/menus/LoadingScript.h"
 #include "game/menus/SplashScript.h"
+#include "game/player/CurveMovement.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/Inventory.h"
+#include "game/player/PickableItem.h"
 #include "game/rewards/Data_KJ.h"
 #include "game/ui/CoinMove.h"
 #include "game/ui/GameCompleteScript.h"
@@ -15,6 +19,8 @@
 #include "game/ui/ImageFader.h"
 #include "game/world/AreaName.h"
 #include "game/world/AreaSystem.h"
+#include "game/world/GenericAction.h"
+#include "game/world/GenericActionListener.h"
 
 namespace tiptoe {
 
@@ -25,7 +31,14 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<MissionObjectives>("MissionObjectives");
     registry.Register<LevelBasedParams>("LevelBasedParams");
     registry.Register<GamePlayManager>("GamePlayManager");
+    // player
+    registry.Register<Inventory>("Inventory");
+    registry.Register<PickableItem>("PickableItem");
+    registry.Register<CurveMovement>("CurveMovement");
+    registry.Register<FirstPersonController>("FirstPersonController");
     // world
+    registry.Register<GenericAction>("GenericAction");
+    registry.Register<GenericActionListener>("GenericActionListener");
     registry.Register<AreaName>("AreaName");
     registry.Register<AreaSystem>("AreaSystem");
     // ui

@@ -1,0 +1,150 @@
+#include "game/player/PickableItem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/core/SoundController.h"
+#include "game/level/GamePlayManager.h"
+#include "game/level/LevelBasedParams.h"
+#include "game/player/CurveMovement.h"
+#include "game/player/FirstPersonController.h"
+
+namespace tiptoe {
+
+namespace {
+
+FirstPersonController* Player() {
+    GamePlayManager* manager = GamePlayManager::Instance;
+    return manager && manager->player ? manager->player->GetComponent<FirstPersonController>() : nullptr;
+}
+
+GameObject* PlayArea() {
+    GamePlayManager* manager = GamePlayManager::Instance;
+    return manager && manager->currentLevel ? manager->currentLevel->playArea : nullptr;
+}
+
+}  // namespace
+
+void PickableItem::Start() {
+    rb = Object().GetComponent<Rigidbody>();
+    SetPlayerHandAsDestination();
+    _ActualScale = GetTransform().LocalScale();
+}
+
+void PickableItem::SetPlayerHandAsDestination() {
+    if (FirstPersonController* player = Player()) destinationTransform = player->handTransform.Get();
+}
+
+void PickableItem::SetCustomDestination(GameObject* target) {
+    destinationTransform = target;
+}
+
+void PickableItem::SetKinematic(bool kinematic) {
+    if (!rb) rb = Object().GetComponent<Rigidbody>();
+    if (rb) rb->isKinematic = kinematic;
+}
+
+void PickableItem::ShowEffect(bool show) {
+    if (indicationParticles) indicationParticles->SetActive(show);
+}
+
+void PickableItem::PickItem() {
+    isPickable = false;
+    StartRoutine(PickFlight());
+}
+
+Routine PickableItem::PickFlight() {
+    SetKinematic(true);
+    Object().SetParent(destinationTransform.Get(), true);
+    const Quat target = QuatFromEuler(pickedUpRotation);
+    Transform& t = GetTransform();
+    // Each frame starts from where the last one left the item, so the motion eases out; the frame on
+    // which the fraction reaches 1 lands exactly on the carried pose.
+    while (_fraction < 1.0f) {
+        _fraction += DeltaTime() / _speed;
+        const float f = std::clamp(_fraction, 0.0f, 1.0f);
+        t.SetLocalPosition(glm::mix(t.LocalPosition(), pickedUpPosition, f));
+        Quat from = t.LocalRotation();
+        // Take the short way round, as a normalised quaternion blend does.
+        Quat to = glm::dot(from, target) < 0.0f ? -target : target;
+        t.SetLocalRotation(glm::normalize(glm::lerp(from, to, f)));
+        t.SetLocalScale(glm::mix(t.LocalScale(), pickedUpScale, f));
+        co_await NextFrame{};
+    }
+    _fraction = 0.0f;
+    OnItemPicked();
+}
+
+void PickableItem::OnItemPicked() {
+    Object().SetActive(false);
+    ShowEffect(false);
+    onItemPicked.Invoke();
+    if (FirstPersonController* player = Player()) player->OnItemPicking();
+    if (SoundController::instance) SoundController::instance->PlayPickUpSound();
+}
+
+void PickableItem::DropItem() {
+    SetKinematic(false);
+    Object().SetParent(PlayArea(), true);
+    isPickable = true;
+    Object().SetActive(true);
+    StartRoutine(ScaleBack());
+    ShowEffect(true);
+    onItemDropped.Invoke();
+}
+
+Routine PickableItem::ScaleBack() {
+    co_await WaitSeconds{0.2f};
+    Transform& t = GetTransform();
+    while (_fraction < 1.0f) {
+        _fraction += DeltaTime() / _speed;
+        t.SetLocalScale(glm::mix(t.LocalScale(), _ActualScale, std::clamp(_fraction, 0.0f, 1.0f)));
+        co_await NextFrame{};
+    }
+    _fraction = 0.0f;
+}
+
+void PickableItem::OnItemDropped() {
+    onItemDropped.Invoke();
+}
+
+void PickableItem::AllowItemToPick(bool flag) {
+    isPickable = flag;
+    if (flag) {
+        Object().SetTag("pickableItem");
+    } else {
+        Object().SetTag("temp");
+        ShowEffect(false);
+    }
+}
+
+void PickableItem::CurveMovementToTarget() {
+    auto* curve = Object().GetComponent<CurveMovement>();
+    if (!curve) return;
+    Object().SetParent(nullptr, true);
+    Object().SetActive(true);
+    ShowEffect(false);
+    SetKinematic(true);
+    curve->Move(GetTransform().Position(), 0.0f);
+}
+
+void PickableItem::Register(TypeBuilder<PickableItem>& type) {
+    type.Field("itemType", &PickableItem::itemType);
+    type.Field("isPickable", &PickableItem::isPickable);
+    type.Field("indicationParticles", &PickableItem::indicationParticles);
+    type.Field("pickedUpPosition", &PickableItem::pickedUpPosition);
+    type.Field("pickedUpRotation", &PickableItem::pickedUpRotation);
+    type.Field("pickedUpScale", &PickableItem::pickedUpScale);
+    type.Field("onItemPicked", &PickableItem::onItemPicked);
+    type.Field("onItemDropped", &PickableItem::onItemDropped);
+    type.Operation("PickItem", &PickableItem::PickItem);
+    type.Operation("SetPlayerHandAsDestination", &PickableItem::SetPlayerHandAsDestination);
+    type.Operation("SetCustomDestination", &PickableItem::SetCustomDestination);
+    type.Operation("DropItem", &PickableItem::DropItem);
+    type.Operation("AllowItemToPick", &PickableItem::AllowItemToPick);
+    type.Operation("CurveMovementToTarget", &PickableItem::CurveMovementToTarget);
+}
+
+}  // namespace tiptoe

@@ -1,0 +1,190 @@
+// The interaction ray, the four-slot inventory and its strip, dropping, and the hand-over.
+#include "engine/ui/Image.h"
+#include "game/player/CurveMovement.h"
+#include "game/player/Inventory.h"
+#include "game/world/GenericActionListener.h"
+#include "tests/game/support/PlayerRoom.h"
+
+namespace tiptoe::testing {
+namespace {
+
+using InteractionTest = PlayerRoomTest;
+
+TEST_F(InteractionTest, TheRayBindsTheButtonsWithinThreeUnits) {
+    Place({2, 1, 0}, {0, 0, -1});
+    Obj("Kettle")->GetTransform().SetPosition({2, 1.7f, -3.5f});
+    Obj("Kettle")->GetComponent<Rigidbody>()->isKinematic = true;
+    Steps(1);
+    EXPECT_FALSE(Active("Canvas/PickDrop")) << "3.5 units away is out of reach";
+
+    Place({2, 1, -0.8f}, {0, 0, -1});
+    Steps(1);
+    EXPECT_TRUE(Active("Canvas/PickDrop")) << "2.7 units away";
+    EXPECT_EQ(ButtonAt("Canvas/PickDrop")->onClick.ListenerCount(), 1u);
+
+    // Turning to empty space keeps the binding: the press still picks the kettle.
+    Place({2, 1, -0.8f}, {1, 0, 0});
+    Steps(1);
+    ASSERT_TRUE(Active("Canvas/PickDrop"));
+    ButtonAt("Canvas/PickDrop")->Press();
+    EXPECT_EQ(Carried(), std::vector<std::string>{"Kettle"});
+
+    // The stove binds the action button; a plain wall within reach hides both buttons.
+    // Looking 25° down at the stove from two metres.
+    Place({-2, 1, -2}, {0, 0, -1});
+    input.SetAxis("Mouse Y", -12.5f);
+    Steps(1);
+    input.ClearAxis("Mouse Y");
+    Steps(1);
+    EXPECT_TRUE(Active("Canvas/Action"));
+    ButtonAt("Canvas/Action")->Press();
+    EXPECT_EQ(RoomNotes::lines, std::vector<std::string>{"stove used"});
+    EXPECT_FALSE(Active("Canvas/Action")) << "the listener hides the button when it acts";
+    EXPECT_FALSE(Active("Stove/Glow"));
+
+    Steps(1);
+    EXPECT_TRUE(Active("Canvas/Action"));
+    Place({-2, 1, -6}, {0, 0, -1});
+    input.SetAxis("Mouse Y", 12.5f);
+    Steps(1);
+    input.ClearAxis("Mouse Y");
+    Steps(1);
+    EXPECT_FALSE(Active("Canvas/Action")) << "the wall 2 units ahead hides it";
+    EXPECT_FALSE(Active("Canvas/PickDrop"));
+}
+
+TEST_F(InteractionTest, PickingThreeItemsShowsOnlyTheNewestAndDroppingTheFirstSelectsTheNext) {
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(1);
+    PickUp("Kettle");
+    EXPECT_EQ(RoomNotes::lines, std::vector<std::string>{"arrived"});
+    EXPECT_FALSE(Active("Kettle")) << "a carried item hides in the hand";
+    EXPECT_EQ(Obj("Kettle")->Parent(), Obj("Player/Joint/Camera/Hand"));
+    EXPECT_TRUE(Active("Canvas/Items"));
+    EXPECT_EQ(VisibleItemButtons(), std::vector<std::string>{"Item1"});
+    EXPECT_EQ(Obj("Canvas/Items/Item1")->GetComponent<Image>()->GetSprite().path, "builtin:circle");
+    PickUp("Cup");
+    EXPECT_EQ(VisibleItemButtons(), std::vector<std::string>{"Item2"});
+    PickUp("Milk");
+    EXPECT_EQ(Carried(), (std::vector<std::string>{"Kettle", "Cup", "Milk"}));
+    EXPECT_EQ(VisibleItemButtons(), std::vector<std::string>{"Item3"});
+    EXPECT_EQ(Obj("Canvas/Items/Item3")->GetComponent<Image>()->GetSprite().path, "builtin:white")
+        << "a kind without an entry shows the first entry's icon";
+
+    // Dropping is offered for the selected item: select the kettle and drop it.
+    player->SelectItemInInventory(0);
+    EXPECT_EQ(VisibleItemButtons(), std::vector<std::string>{"Item1"});
+    const Vec3 hand = Obj("Player/Joint/Camera/Hand")->GetTransform().Position();
+    ButtonAt("Canvas/PickDrop")->Press();
+    EXPECT_EQ(Carried(), (std::vector<std::string>{"Cup", "Milk"}));
+    EXPECT_EQ(player->ItemIndex(), 0) << "the cup took the kettle's place and is selected";
+    EXPECT_EQ(VisibleItemButtons(), std::vector<std::string>{"Item1"});
+    EXPECT_EQ(Obj("Canvas/Items/Item1")->GetComponent<Image>()->GetSprite().path, "builtin:rounded");
+    EXPECT_TRUE(Active("Canvas/PickDrop")) << "dropping is offered for the cup";
+    EXPECT_TRUE(Active("Kettle"));
+    EXPECT_EQ(Obj("Kettle")->Parent(), Obj("Level/PlayArea"));
+    EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().Position(), hand), 0.0f, 1e-3f);
+    EXPECT_TRUE(Item("Kettle")->isPickable);
+
+    // Dropping the last item selects the item now last; dropping everything hides the panel.
+    player->SelectItemInInventory(1);
+    ButtonAt("Canvas/PickDrop")->Press();
+    EXPECT_EQ(Carried(), std::vector<std::string>{"Cup"});
+    EXPECT_EQ(player->ItemIndex(), 0);
+    ButtonAt("Canvas/PickDrop")->Press();
+    EXPECT_TRUE(Carried().empty());
+    EXPECT_FALSE(Active("Canvas/Items"));
+    EXPECT_FALSE(Active("Canvas/PickDrop"));
+}
+
+TEST_F(InteractionTest, ADroppedItemFallsAndGrowsBackAfterAPause) {
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(1);
+    const Vec3 size = Item("Kettle")->ActualScale();
+    PickUp("Kettle");
+    ButtonAt("Canvas/PickDrop")->Press();
+    Seconds(0.1f);
+    EXPECT_NEAR(Obj("Kettle")->GetTransform().LocalScale().x, 0.5f, 1e-4f) << "still the carried scale";
+    Seconds(1.2f);
+    EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().LocalScale(), size), 0.0f, 1e-4f);
+    EXPECT_LT(Obj("Kettle")->GetTransform().Position().y, 0.5f) << "it fell to the floor";
+    EXPECT_EQ(Obj("Kettle")->Tag(), "pickableItem") << "and is offered again";
+}
+
+TEST_F(InteractionTest, AFifthItemIsRefused) {
+    Load(R"(,{"name": "Sugar", "tag": "pickableItem", "layer": 9, "position": [5, 0.15, -4], "components": [
+        {"type": "BoxCollider", "fields": {"size": [0.3, 0.3, 0.3]}}, {"type": "Rigidbody"},
+        {"type": "PickableItem", "fields": {"itemType": "Sugar"}}]},
+      {"name": "Salt", "tag": "pickableItem", "layer": 9, "position": [6, 0.15, -4], "components": [
+        {"type": "BoxCollider", "fields": {"size": [0.3, 0.3, 0.3]}}, {"type": "Rigidbody"},
+        {"type": "PickableItem", "fields": {"itemType": "Salt"}}]})");
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(1);
+    for (const char* name : {"Kettle", "Cup", "Milk", "Sugar"}) PickUp(name);
+    EXPECT_EQ(Carried().size(), 4u);
+    PutInView("Salt", 1.5f);
+    Steps(2);
+    ButtonAt("Canvas/PickDrop")->Press();
+    Seconds(1.0f);
+    EXPECT_EQ(Carried(), (std::vector<std::string>{"Kettle", "Cup", "Milk", "Sugar"}));
+    EXPECT_TRUE(Active("Salt"));
+    EXPECT_TRUE(Item("Salt")->isPickable);
+}
+
+TEST_F(InteractionTest, AHandOverFliesHalfASecondAlongItsArcAndLandsOnItsTarget) {
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(1);
+    PickUp("Cup");
+    PickUp("Kettle");
+    player->SelectItemInInventory(0);
+    auto* stove = Obj("Stove")->GetComponent<GenericActionListener>();
+    GameObject* plate = Obj("Stove/Plate");
+    stove->SetAnimatedPickableItem("Kettle");
+    EXPECT_EQ(player->ItemIndex(), 1);
+    const Vec3 from = Obj("Player/Joint/Camera/Hand")->GetTransform().Position();
+    stove->DropAnimatedPickableItem(plate);
+    EXPECT_EQ(Carried(), std::vector<std::string>{"Cup"});
+    EXPECT_EQ(Obj("Kettle")->Tag(), "Untagged");
+    EXPECT_TRUE(Active("Kettle")) << "it shows while it flies";
+    // The first frame of the flight ran with the call; 11 frames later 0.24 s have passed (t = 0.48),
+    // where the arc (0 to 1 at the middle and back) lifts it 0.5 × 0.96 above the straight line.
+    Steps(11);
+    const Vec3 line = glm::mix(from, plate->GetTransform().Position(), 0.48f);
+    EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().Position(), line + Vec3(0, 0.48f, 0)), 0.0f, 1e-3f);
+    Steps(11);
+    EXPECT_NE(Obj("Kettle")->Parent(), Obj("Level/PlayArea")) << "not landed before half a second";
+    Seconds(0.06f);
+    EXPECT_EQ(Obj("Kettle")->Parent(), Obj("Level/PlayArea"));
+    EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().Position(), plate->GetTransform().Position()), 0.0f,
+                1e-4f);
+    Seconds(1.0f);
+    EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().Position(), plate->GetTransform().Position()), 0.0f,
+                1e-4f)
+        << "it rests there, kinematic";
+
+    // No kettle is left: the selection stays on the cup, which leaves the inventory but, having no curve
+    // movement, stays hidden in the hand. After that nothing is carried and a hand-over does nothing.
+    stove->SetAnimatedPickableItem("Kettle");
+    EXPECT_EQ(player->ItemIndex(), 0);
+    stove->DropAnimatedPickableItem(plate);
+    EXPECT_TRUE(Carried().empty());
+    EXPECT_EQ(Obj("Cup")->Parent(), Obj("Player/Joint/Camera/Hand"));
+    stove->DropAnimatedPickableItem(plate);
+    EXPECT_TRUE(Carried().empty());
+}
+
+TEST_F(InteractionTest, AnItemMadeUnpickableIsNotOffered) {
+    Place({2, 1, -2}, {0, 0, -1});
+    Steps(1);
+    Item("Kettle")->AllowItemToPick(false);
+    PutInView("Kettle", 1.5f);
+    Steps(2);
+    EXPECT_FALSE(Active("Canvas/PickDrop"));
+    EXPECT_EQ(Obj("Kettle")->Tag(), "temp");
+    Item("Kettle")->AllowItemToPick(true);
+    Steps(1);
+    EXPECT_TRUE(Active("Canvas/PickDrop"));
+}
+
+}  // namespace
+}  // namespace tiptoe::testing
