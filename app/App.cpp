@@ -37,6 +37,13 @@ namespace {
 
 void Say(const std::string& line) { std::fprintf(stderr, "tiptoe: %s\n", line.c_str()); }
 
+/// The game cannot start as asked: each reason, then the usage line. The exit status of a bad command line.
+int RefuseToStart(const std::vector<std::string>& reasons, const std::string& where = {}) {
+    for (auto& r : reasons) Say("error: " + (where.empty() ? "" : where + ": ") + r);
+    std::fprintf(stderr, "%s\n", UsageLine().c_str());
+    return 2;
+}
+
 /// Saved progress and analytics in the data folder; an unusable folder means playing without saving.
 std::unique_ptr<PreferenceStore> OpenStore(const AppOptions& options, World& world) {
     DataDir::Result dir = DataDir::Resolve(options.dataDir);
@@ -75,7 +82,7 @@ int RunApp(int argc, char** argv) {
 
 int RunApp(const std::vector<std::string>& args) {
     AppOptions options;
-    for (auto& w : ParseOptions(args, options)) Say("warning: " + w);
+    if (auto errors = ParseOptions(args, options); !errors.empty()) return RefuseToStart(errors);
     if (options.help) {
         std::printf("%s", Usage().c_str());
         return 0;
@@ -87,13 +94,11 @@ int RunApp(const std::vector<std::string>& args) {
     std::unique_ptr<ScriptRunner> script;
     if (!options.script.empty()) {
         script = std::make_unique<ScriptRunner>(world);
-        if (!script->Load(options.script)) {
-            Say(script->Error());
-            return 2;
-        }
+        if (!script->Load(options.script)) return RefuseToStart({script->Error()});
         AppOptions merged;
-        for (auto& w : ParseOptions(script->HeaderOptions(), merged)) Say("warning: " + options.script.string() + ": " + w);
-        for (auto& w : ParseOptions(args, merged)) (void)w;
+        if (auto errors = ParseOptions(script->HeaderOptions(), merged); !errors.empty())
+            return RefuseToStart(errors, options.script.string() + ":1");
+        ParseOptions(args, merged);  // checked above
         // Paths in the script's own options are relative to the script.
         std::filesystem::path base = options.script.parent_path();
         auto fromScript = [&](std::filesystem::path& p, const std::filesystem::path& cli) {

@@ -1,8 +1,11 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <optional>
 
 namespace tiptoe {
+
+std::string UsageLine() { return "usage: tiptoe [options]  (tiptoe --help lists them)"; }
 
 std::string Usage() {
     return "usage: tiptoe [options]\n"
@@ -44,18 +47,26 @@ bool ParseFloat(const std::string& text, float& out) {
 }  // namespace
 
 std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& o) {
-    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        auto value = [&](std::string& out) {
+        // The flag's value, or nullopt after an error: a missing value, or an empty one (an empty
+        // folder name would quietly mean the current or the home folder).
+        auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-                warnings.push_back(flag + " needs a value; ignored");
-                return false;
+                errors.push_back(flag + " needs a value");
+                return std::nullopt;
             }
-            out = args[++i];
-            return true;
+            const std::string& v = args[++i];
+            if (v.empty()) {
+                errors.push_back(flag + " needs a value, got an empty text");
+                return std::nullopt;
+            }
+            return v;
         };
-        std::string v;
+        auto path = [&](std::filesystem::path& out) {
+            if (auto v = value()) out = *v;
+        };
         if (flag == "--headless") {
             o.headless = true;
         } else if (flag == "--fullscreen") {
@@ -64,72 +75,71 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppO
             o.help = true;
         } else if (flag == "--frames") {
             int n = 0;
-            if (value(v) && !(ParseNumber(v, n) && n >= 0)) {
-                warnings.push_back("--frames expects a whole number of frames, got '" + v + "'; ignored");
-            } else if (!v.empty()) {
+            if (auto v = value(); v && !(ParseNumber(*v, n) && n >= 0)) {
+                errors.push_back("--frames expects a whole number of frames (0 or more), got '" + *v + "'");
+            } else if (v) {
                 o.frames = n;
             }
         } else if (flag == "--seed") {
             uint64_t n = 0;
-            if (value(v) && !ParseNumber(v, n)) {
-                warnings.push_back("--seed expects a whole number, got '" + v + "'; ignored");
-            } else if (!v.empty()) {
+            if (auto v = value(); v && !ParseNumber(*v, n)) {
+                errors.push_back("--seed expects a whole number (0 or more), got '" + *v + "'");
+            } else if (v) {
                 o.seed = n;
             }
         } else if (flag == "--scene") {
             int n = 0;
-            if (value(v) && !(ParseNumber(v, n) && n >= 0)) {
-                warnings.push_back("--scene expects a scene number (0 splash, 1 menu, 2 game play), got '" + v +
-                                   "'; starting with the splash");
-            } else if (!v.empty()) {
+            if (auto v = value(); v && !(ParseNumber(*v, n) && n >= 0)) {
+                errors.push_back("--scene expects a scene number (0 splash, 1 menu, 2 game play), got '" + *v + "'");
+            } else if (v) {
                 o.scene = n;
             }
         } else if (flag == "--frame-time") {
             float s = 0;
-            if (value(v) && !(ParseFloat(v, s) && s > 0.0f && s <= 1.0f)) {
-                warnings.push_back("--frame-time expects seconds between 0 and 1, got '" + v + "'; ignored");
-            } else if (!v.empty()) {
+            if (auto v = value(); v && !(ParseFloat(*v, s) && s > 0.0f && s <= 1.0f)) {
+                errors.push_back("--frame-time expects seconds above 0 and at most 1, got '" + *v + "'");
+            } else if (v) {
                 o.frameTime = s;
             }
         } else if (flag == "--size") {
             int w = 0, h = 0;
-            size_t x = std::string::npos;
-            if (value(v)) x = v.find('x');
-            if (!v.empty() && !(x != std::string::npos && ParseNumber(v.substr(0, x), w) &&
-                                ParseNumber(v.substr(x + 1), h) && w >= 160 && h >= 90)) {
-                warnings.push_back("--size expects WIDTHxHEIGHT such as 1280x720, got '" + v + "'; ignored");
-            } else if (!v.empty()) {
+            auto v = value();
+            size_t x = v ? v->find('x') : std::string::npos;
+            if (v && !(x != std::string::npos && ParseNumber(v->substr(0, x), w) && ParseNumber(v->substr(x + 1), h) &&
+                       w >= 160 && h >= 90 && w <= 16384 && h <= 16384)) {
+                errors.push_back("--size expects WIDTHxHEIGHT from 160x90 to 16384x16384, such as 1280x720, got '" + *v + "'");
+            } else if (v) {
                 o.width = w;
                 o.height = h;
             }
         } else if (flag == "--quality") {
             int n = 0;
-            if (value(v) && !(ParseNumber(v, n) && n >= 0 && n <= 3)) {
-                warnings.push_back("--quality expects a level from 0 to 3, got '" + v + "'; ignored");
-            } else if (!v.empty()) {
+            if (auto v = value(); v && !(ParseNumber(*v, n) && n >= 0 && n <= 3)) {
+                errors.push_back("--quality expects a level from 0 to 3, got '" + *v + "'");
+            } else if (v) {
                 o.quality = n;
             }
         } else if (flag == "--vsync") {
-            if (value(v) && v != "on" && v != "off") {
-                warnings.push_back("--vsync expects on or off, got '" + v + "'; ignored");
-            } else if (!v.empty()) {
-                o.vsync = v == "on";
+            if (auto v = value(); v && *v != "on" && *v != "off") {
+                errors.push_back("--vsync expects on or off, got '" + *v + "'");
+            } else if (v) {
+                o.vsync = *v == "on";
             }
         } else if (flag == "--data-dir") {
-            if (value(v)) o.dataDir = v;
+            path(o.dataDir);
         } else if (flag == "--content") {
-            if (value(v)) o.contentDir = v;
+            path(o.contentDir);
         } else if (flag == "--scene-file") {
-            if (value(v)) o.sceneFile = v;
+            path(o.sceneFile);
         } else if (flag == "--script") {
-            if (value(v)) o.script = v;
+            path(o.script);
         } else if (flag == "--screenshot") {
-            if (value(v)) o.screenshot = v;
+            path(o.screenshot);
         } else {
-            warnings.push_back("unknown option '" + flag + "' (see --help); ignored");
+            errors.push_back("unknown option '" + flag + "'");
         }
     }
-    return warnings;
+    return errors;
 }
 
 }  // namespace tiptoe

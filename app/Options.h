@@ -27,9 +27,12 @@ struct AppOptions {
 
 /// Usage text for --help.
 std::string Usage();
+/// The one line shown under an option error.
+std::string UsageLine();
 
-/// Reads the command line into options. A bad value or an unknown flag adds a warning naming it and
-/// keeps the default, so the game still starts; returns the warnings.
+/// Reads the command line into options. Returns the errors, one sentence each naming the flag and
+/// the value: a bad or missing value, an empty path, an unknown flag. Any error means the game does
+/// not start (a typo must not turn into a headless run that never ends).
 std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& options);
 
 }  // namespace tiptoe

@@ -22,6 +22,10 @@ namespace {
 // A wait that sees no game time pass for this many frames is a script error, not a hang.
 constexpr int kStalledFrameLimit = 100000;
 constexpr double kDefaultTimeout = 60.0;
+// The longest wait or time limit a script may ask for: an hour of game (or real) time.
+constexpr double kMaxWaitSeconds = 3600.0;
+// How much of the log `expect log` searches: the latest lines, so a long run keeps a bounded copy.
+constexpr size_t kLogCopyLimit = 1 << 20;
 constexpr double kMaxTimeScale = 100.0;
 
 /// Field values a script writes resolve object paths in the live world.
@@ -96,13 +100,19 @@ std::string Show(const nlohmann::json& j) {
 
 ScriptRunner::ScriptRunner(World& world) : world_(world) {
     RegisterBuiltins();
-    logListener_ = Log::AddListener([this](LogLevel, std::string_view line) {
-        logText_.append(line);
-        logText_.push_back('\n');
-    });
+    logListener_ = Log::AddListener([this](LogLevel, std::string_view line) { KeepLogLine(line); });
 }
 
 ScriptRunner::~ScriptRunner() { Log::RemoveListener(logListener_); }
+
+void ScriptRunner::KeepLogLine(std::string_view line) {
+    logText_.append(line.substr(0, kLogCopyLimit));
+    logText_.push_back('\n');
+    if (logText_.size() <= kLogCopyLimit) return;
+    // Drop the oldest half at a line break: each byte is moved about twice, however long the run.
+    size_t cut = logText_.find('\n', logText_.size() - kLogCopyLimit / 2);
+    logText_.erase(0, cut == std::string::npos ? logText_.size() - kLogCopyLimit / 2 : cut + 1);
+}
 
 bool ScriptRunner::Load(const std::filesystem::path& file) {
     // A FIFO would wait for a writer for ever, and a folder reads as an empty script that "passes".
@@ -362,34 +372,83 @@ void ScriptRunner::Execute(const std::vector<std::string>& words) {
     it->second(*this, args);
 }
 
+// ---------------------------------------------------------------- built-in commands
+
+namespace {
+using Args = std::vector<std::string>;
+
+bool ReadNumber(ScriptRunner& s, const std::string& word, double& out) {
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    // nan and inf would make waits that never end and time that stops.
+    if (word.empty() || *end != '\0' || !std::isfinite(out)) {
+        s.Fail("expected a number, got '" + word + "'");
+        return false;
+    }
+    return true;
+}
+
+/// Seconds for a wait or a time limit: a number from 0 to kMaxWaitSeconds ("wait 1e12" is a typo, not
+/// a run of thirty thousand years).
+bool ReadSeconds(ScriptRunner& s, const std::string& word, const char* what, double& out) {
+    if (!ReadNumber(s, word, out)) return false;
+    if (out < 0 || out > kMaxWaitSeconds) {
+        s.Fail(std::string(what) + ": expected 0 to " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
+               " seconds, got " + word);
+        return false;
+    }
+    return true;
+}
+
+/// call and broadcast: "PATH OPERATION [ARG]"; the object and the optional argument, or nullptr after
+/// failing the script.
+GameObject* CallTarget(ScriptRunner& s, const Args& a, const char* usage, Arg& arg) {
+    if (a.size() < 2 || a.size() > 3) {
+        s.Fail(usage);
+        return nullptr;
+    }
+    GameObject* o = s.Object(a[0]);
+    if (!o) return nullptr;
+    if (a.size() == 3) {
+        auto parsed = s.ParseArg(a[2]);
+        if (!parsed) return nullptr;
+        arg = *parsed;
+    }
+    return o;
+}
+
+std::string JoinWords(const Args& words, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count && i < words.size(); ++i) out += (i ? " " : "") + words[i];
+    return out;
+}
+}  // namespace
+
 void ScriptRunner::RegisterBuiltins() {
-    auto number = [](ScriptRunner& s, const std::string& word, double& out) {
-        char* end = nullptr;
-        out = std::strtod(word.c_str(), &end);
-        // nan and inf would make waits that never end and time that stops.
-        if (word.empty() || *end != '\0' || !std::isfinite(out)) {
-            s.Fail("expected a number, got '" + word + "'");
-            return false;
-        }
-        return true;
-    };
-    AddCommand("frames", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddWaitCommands();
+    AddCallCommands();
+    AddStateCommands();
+    AddReadCommands();
+}
+
+void ScriptRunner::AddWaitCommands() {
+    AddCommand("frames", [](ScriptRunner& s, const Args& a) {
         double n = 0;
         if (a.size() != 1) return s.Fail("usage: frames N");
-        if (!number(s, a[0], n)) return;
+        if (!ReadNumber(s, a[0], n)) return;
         if (n < 0 || n > std::numeric_limits<int>::max())
             return s.Fail("frames: expected 0 or more frames, got " + a[0]);
         s.WaitFrames(static_cast<int>(n));
     });
-    AddCommand("wait", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddCommand("wait", [](ScriptRunner& s, const Args& a) {
         double t = 0;
         if (a.size() != 1) return s.Fail("usage: wait SECONDS (game time)");
-        if (number(s, a[0], t)) s.WaitGameSeconds(t);
+        if (ReadSeconds(s, a[0], "wait", t)) s.WaitGameSeconds(t);
     });
-    AddCommand("wait-real", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddCommand("wait-real", [](ScriptRunner& s, const Args& a) {
         double t = 0;
         if (a.size() != 1) return s.Fail("usage: wait-real SECONDS");
-        if (!number(s, a[0], t)) return;
+        if (!ReadSeconds(s, a[0], "wait-real", t)) return;
         auto elapsed = std::make_shared<double>(0.0);
         World* world = &s.GetWorld();
         s.WaitUntil(
@@ -399,19 +458,17 @@ void ScriptRunner::RegisterBuiltins() {
             },
             t + 1.0, "wait-real");
     });
-    AddCommand("wait-until", [number](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddCommand("wait-until", [](ScriptRunner& s, const Args& a) {
         // wait-until SUBJECT... VALUE [within SECONDS]
-        std::vector<std::string> w = a;
+        Args w = a;
         double timeout = kDefaultTimeout;
         if (w.size() >= 2 && w[w.size() - 2] == "within") {
-            if (!number(s, w.back(), timeout)) return;
+            if (!ReadSeconds(s, w.back(), "wait-until ... within", timeout)) return;
             w.resize(w.size() - 2);
         }
         if (w.size() < 2) return s.Fail("usage: wait-until SUBJECT VALUE [within SECONDS]");
         nlohmann::json expected = ParseValue(w.back());
-        std::vector<std::string> subject(w.begin(), w.end() - 1);
-        std::string what;
-        for (auto& x : w) what += (what.empty() ? "" : " ") + x;
+        Args subject(w.begin(), w.end() - 1);
         ScriptRunner* self = &s;
         s.WaitUntil(
             [self, subject, expected] {
@@ -423,27 +480,14 @@ void ScriptRunner::RegisterBuiltins() {
                 auto value = self->Read(subject, used);
                 return value && SameValue(*value, expected);
             },
-            timeout, what);
+            timeout, JoinWords(w, w.size()));
     });
-    // call and broadcast: "PATH OPERATION [ARG]"; the object and the optional argument, or nothing
-    // after failing the script.
-    auto target = [](ScriptRunner& s, const std::vector<std::string>& a, const char* usage, Arg& arg) -> GameObject* {
-        if (a.size() < 2 || a.size() > 3) {
-            s.Fail(usage);
-            return nullptr;
-        }
-        GameObject* o = s.Object(a[0]);
-        if (!o) return nullptr;
-        if (a.size() == 3) {
-            auto parsed = s.ParseArg(a[2]);
-            if (!parsed) return nullptr;
-            arg = *parsed;
-        }
-        return o;
-    };
-    AddCommand("call", [target](ScriptRunner& s, const std::vector<std::string>& a) {
+}
+
+void ScriptRunner::AddCallCommands() {
+    AddCommand("call", [](ScriptRunner& s, const Args& a) {
         Arg arg;
-        GameObject* o = target(s, a, "usage: call PATH [Component.]OPERATION [ARG]", arg);
+        GameObject* o = CallTarget(s, a, "usage: call PATH [Component.]OPERATION [ARG]", arg);
         if (!o) return;
         size_t dot = a[1].find('.');
         if (dot == std::string::npos) {
@@ -465,11 +509,14 @@ void ScriptRunner::RegisterBuiltins() {
         if (!c) return s.Fail("object '" + a[0] + "' has no " + typeName + " component");
         if (!c->CallOperation(op, arg)) s.Fail(typeName + " has no operation '" + op + "' taking " + ArgKindName(arg.Kind()));
     });
-    AddCommand("broadcast", [target](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddCommand("broadcast", [](ScriptRunner& s, const Args& a) {
         Arg arg;
-        if (GameObject* o = target(s, a, "usage: broadcast PATH OPERATION [ARG]", arg)) o->BroadcastMessage(a[1], arg);
+        if (GameObject* o = CallTarget(s, a, "usage: broadcast PATH OPERATION [ARG]", arg)) o->BroadcastMessage(a[1], arg);
     });
-    AddCommand("set", [](ScriptRunner& s, const std::vector<std::string>& a) {
+}
+
+void ScriptRunner::AddStateCommands() {
+    AddCommand("set", [](ScriptRunner& s, const Args& a) {
         if (a.size() != 3) return s.Fail("usage: set PATH Component.field VALUE");
         GameObject* o = s.Object(a[0]);
         if (!o) return;
@@ -504,19 +551,37 @@ void ScriptRunner::RegisterBuiltins() {
         f->read(*c, value, reader);
         if (!error.empty()) s.Fail("set " + a[1] + ": " + error);
     });
-    AddCommand("activate", [](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddCommand("activate", [](ScriptRunner& s, const Args& a) {
         if (a.size() != 2 || (a[1] != "true" && a[1] != "false")) return s.Fail("usage: activate PATH true|false");
         if (GameObject* o = s.Object(a[0])) o->SetActive(a[1] == "true");
     });
-    AddCommand("print", [](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddCommand("timescale", [](ScriptRunner& s, const Args& a) {
+        double t = 0;
+        if (a.size() != 1) return s.Fail("usage: timescale X");
+        if (!ReadNumber(s, a[0], t)) return;
+        // Each frame runs (scale x frame time / 0.02) physics steps: a huge scale never finishes a frame.
+        if (t < 0 || t > kMaxTimeScale) return s.Fail("timescale: expected 0 to 100, got " + a[0]);
+        s.GetWorld().GetTime().SetTimeScale(static_cast<float>(t));
+    });
+    AddCommand("load-scene", [](ScriptRunner& s, const Args& a) {
+        double n = 0;
+        if (a.size() != 1) return s.Fail("usage: load-scene N");
+        if (!ReadNumber(s, a[0], n)) return;
+        if (n < 0 || n >= s.GetWorld().Scenes().SceneCount() || n != std::floor(n))
+            return s.Fail("there is no scene " + a[0]);
+        s.GetWorld().Scenes().LoadScene(static_cast<int>(n));
+        s.WaitFrames(1);
+    });
+}
+
+void ScriptRunner::AddReadCommands() {
+    AddCommand("print", [](ScriptRunner& s, const Args& a) {
         size_t used = 0;
         auto value = s.Read(a, used);
         if (!value) return;
-        std::string subject;
-        for (size_t i = 0; i < used; ++i) subject += (i ? " " : "") + a[i];
-        s.Print(subject + " = " + Show(*value));
+        s.Print(JoinWords(a, used) + " = " + Show(*value));
     });
-    AddCommand("expect", [](ScriptRunner& s, const std::vector<std::string>& a) {
+    AddCommand("expect", [](ScriptRunner& s, const Args& a) {
         size_t used = 0;
         auto value = s.Read(a, used);
         if (!value) return;
@@ -526,35 +591,11 @@ void ScriptRunner::RegisterBuiltins() {
         }
         if (used + 1 != a.size()) return s.Fail("usage: expect SUBJECT VALUE");
         nlohmann::json expected = ParseValue(a[used]);
-        if (!SameValue(*value, expected)) {
-            std::string subject;
-            for (size_t i = 0; i < used; ++i) subject += (i ? " " : "") + a[i];
-            s.Fail("expect " + subject + ": expected " + Show(expected) + ", got " + Show(*value));
-        }
+        if (!SameValue(*value, expected))
+            s.Fail("expect " + JoinWords(a, used) + ": expected " + Show(expected) + ", got " + Show(*value));
     });
-    AddCommand("timescale", [number](ScriptRunner& s, const std::vector<std::string>& a) {
-        double t = 0;
-        if (a.size() != 1) return s.Fail("usage: timescale X");
-        if (!number(s, a[0], t)) return;
-        // Each frame runs (scale x frame time / 0.02) physics steps: a huge scale never finishes a frame.
-        if (t < 0 || t > kMaxTimeScale) return s.Fail("timescale: expected 0 to 100, got " + a[0]);
-        s.GetWorld().GetTime().SetTimeScale(static_cast<float>(t));
-    });
-    AddCommand("load-scene", [number](ScriptRunner& s, const std::vector<std::string>& a) {
-        double n = 0;
-        if (a.size() != 1) return s.Fail("usage: load-scene N");
-        if (!number(s, a[0], n)) return;
-        if (n < 0 || n >= s.GetWorld().Scenes().SceneCount() || n != std::floor(n))
-            return s.Fail("there is no scene " + a[0]);
-        s.GetWorld().Scenes().LoadScene(static_cast<int>(n));
-        s.WaitFrames(1);
-    });
-    AddCommand("echo", [](ScriptRunner& s, const std::vector<std::string>& a) {
-        std::string text;
-        for (auto& x : a) text += (text.empty() ? "" : " ") + x;
-        s.Print(text);
-    });
-    AddCommand("quit", [](ScriptRunner& s, const std::vector<std::string>&) {
+    AddCommand("echo", [](ScriptRunner& s, const Args& a) { s.Print(JoinWords(a, a.size())); });
+    AddCommand("quit", [](ScriptRunner& s, const Args&) {
         s.finished_ = true;
         s.GetWorld().Quit();
     });

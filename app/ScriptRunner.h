@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tiptoe {
@@ -52,6 +53,8 @@ public:
     bool Finished() const { return finished_; }
     bool FailedScript() const { return failed_; }
     const std::string& Error() const { return error_; }
+    /// Bytes of log kept for `expect log` (bounded however long the run).
+    size_t LogCopyBytes() const { return logText_.size(); }
 
     // ---- for command handlers ----
     World& GetWorld() { return world_; }
@@ -81,6 +84,12 @@ private:
     };
     void Execute(const std::vector<std::string>& words);
     void RegisterBuiltins();
+    void AddWaitCommands();   // frames, wait, wait-real, wait-until
+    void AddCallCommands();   // call, broadcast
+    void AddStateCommands();  // set, activate, timescale, load-scene
+    void AddReadCommands();   // print, expect, echo, quit
+    /// Keeps a log line for `expect log`: the latest lines only, at most about a megabyte.
+    void KeepLogLine(std::string_view line);
 
     World& world_;
     std::string name_;
@@ -102,7 +111,7 @@ private:
     bool finished_ = false;
     bool failed_ = false;
     std::string error_;
-    std::string logText_;
+    std::string logText_;  // the latest log lines, bounded by KeepLogLine
     int logListener_ = 0;
 
 public:

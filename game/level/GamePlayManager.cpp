@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
@@ -250,7 +251,7 @@ void GamePlayManager::GAProgressEvent(int status) {
     ProgressionStatus s = status == StatusComplete ? ProgressionStatus::Complete
                           : status == StatusFail   ? ProgressionStatus::Fail
                                                    : ProgressionStatus::Start;
-    Analytics::NewProgressionEvent(s, "Mode " + title + " Level " + std::to_string(level + 1));
+    Analytics::NewProgressionEvent(s, "Mode " + title + " Level " + std::to_string(SaturatingAdd(level, 1)));
 }
 
 void GamePlayManager::GAThrowExceptionEvent(std::string str) {
@@ -263,8 +264,8 @@ void GamePlayManager::UnlockNextLevel() {
     // Modes other than 0 and 1 count from mode 0's unlocked levels.
     int unlocked = mode == 1 ? Prefs::Mode1_UnlockLevel() : Prefs::Mode0_UnlockLevel();
     if (unlocked <= 9) {
-        if (finished == unlocked - 1) ++unlocked;
-        Prefs::SetCurrentLevel(finished + 1);
+        if (finished == SaturatingAdd(unlocked, -1)) ++unlocked;
+        Prefs::SetCurrentLevel(SaturatingAdd(finished, 1));
     } else if (unlocked == 10) {
         if (finished == 9) {
             Prefs::SetCurrentLevel(0);
@@ -302,7 +303,7 @@ std::string GamePlayManager::GetModeName() {
 
 void GamePlayManager::GASkipLevelRewardEvent() {
     Analytics::NewDesignEvent("Mode" + GetModeName() + " Level Skipped " +
-                              std::to_string(Prefs::CurrentLevel() + 1));
+                              std::to_string(SaturatingAdd(Prefs::CurrentLevel(), 1)));
 }
 
 // ---------------------------------------------------------------- sound

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Saturating.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "game/core/PlayerPrefsHandler.h"
@@ -31,7 +32,7 @@ void GameCompleteScript::Start() {
 void GameCompleteScript::PayReward() {
     if (paid_) return;
     paid_ = true;
-    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + rewardCoins);
+    PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), rewardCoins));
 }
 
 void GameCompleteScript::OnEnable() {
@@ -44,8 +45,8 @@ void GameCompleteScript::OnDisable() {
 }
 
 void GameCompleteScript::GiveCoinsReward_2x() {
-    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + rewardCoins);
-    if (rewardText) rewardText->SetText(std::to_string(2 * rewardCoins));
+    PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), rewardCoins));
+    if (rewardText) rewardText->SetText(std::to_string(SaturatingAdd(rewardCoins, rewardCoins)));
     if (GamePlayUIManager* ui = Interface()) ui->RefreshCoinsCounterTextValue();
 }
 

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A huge time scale made one frame run about 1e12 physics steps.
         BadScript{"timescale huge", "timescale 1e12\nframes 1",
                   "test.tts:1: timescale: expected 0 to 100, got 1e12"},
+        // Waits of thousands of years ran until the frame limit, or for ever without one.
+        BadScript{"wait huge", "echo x\nwait 1e12", "test.tts:2: wait: expected 0 to 3600 seconds, got 1e12"},
+        BadScript{"wait negative", "wait -5", "test.tts:1: wait: expected 0 to 3600 seconds, got -5"},
+        BadScript{"wait-real huge", "wait-real 1e9", "test.tts:1: wait-real: expected 0 to 3600 seconds, got 1e9"},
+        BadScript{"within huge", "wait-until exists Nowhere true within 1e300",
+                  "test.tts:1: wait-until ... within: expected 0 to 3600 seconds, got 1e300"},
         // The object's own operations read their argument unchecked: a missing one threw.
         BadScript{"object op without arg", "call A GameObject.SetActive",
                   "test.tts:1: GameObject.SetActive takes a bool, given no argument"},
@@ -103,6 +109,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A value that is not UTF-8 (a script saved as Latin-1) threw while the message was written.
         BadScript{"not UTF-8", "set A Lamp.count caf\xe9",
                   "test.tts:1: set Lamp.count: expected a whole number, found \"caf"}));
+
+TEST_F(ScriptRunnerTest, TheLogCopyKeepsTheLatestLinesWithinItsBound) {
+    runner.LoadText("test.tts", "");
+    Log::Info("the very first line");
+    // About 6 MB of log: a long walkthrough's worth.
+    const std::string filler(200, '.');
+    Log::SetEcho(false);
+    for (int i = 0; i < 30000; ++i) Log::Info("line " + std::to_string(i) + " " + filler);
+    Log::SetEcho(true);
+    Log::Info("the very last line");
+    EXPECT_LE(runner.LogCopyBytes(), size_t{1} << 20);
+    EXPECT_TRUE(Run("expect log \"the very last line\"\nexpect log \"line 29000 \"")) << runner.Error();
+    EXPECT_FALSE(Run("expect log \"the very first line\""));
+}
 
 TEST_F(ScriptRunnerTest, FieldsWhoseTargetWasDestroyedReadAsNull) {
     testing::internal::CaptureStdout();
