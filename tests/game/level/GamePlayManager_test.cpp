@@ -320,11 +320,56 @@ TEST_F(GamePlayManagerTest, SavedLevelOutsideTheCatalogueFallsBackToTheFirstLeve
     }
 }
 
-TEST_F(GamePlayManagerTest, TestingSwitchForcesTheSavedLevel) {
-    SetManagerFields(R"(, "isTestingOn": true, "modeNo": 0, "lvlNo": 1)");
+TEST_F(GamePlayManagerTest, TestingSwitchForcesTheSavedLevelOnEveryLoad) {
+    SetManagerFields(R"(, "isTestingOn": true, "modeNo": 1, "lvlNo": 1)");
     LoadGamePlay();
+    EXPECT_EQ(Prefs::CurrentMode(), 1);
     EXPECT_EQ(Prefs::CurrentLevel(), 1);
-    EXPECT_EQ(manager->currentLevel->Object().Name(), "LevelB");
+    EXPECT_EQ(manager->currentLevel->Object().Name(), "LevelA");
+    Play();
+    manager->currentLevel->LevelComplete();
+    world.Frame(kFrame);
+    EXPECT_EQ(Prefs::CurrentLevel(), 2) << "the completion moved the saved level on";
+    // The next load, and any after it, plays the forced level again; the values stay saved.
+    for (int load = 0; load < 2; ++load) {
+        LoadGamePlay();
+        EXPECT_EQ(Prefs::CurrentMode(), 1);
+        EXPECT_EQ(Prefs::CurrentLevel(), 1);
+        EXPECT_EQ(manager->PlayedLevel(), 1);
+    }
+    SetManagerFields(R"(, "isTestingOn": false, "modeNo": 0, "lvlNo": 5)");
+    LoadGamePlay();
+    EXPECT_EQ(Prefs::CurrentLevel(), 1) << "switched off, nothing is forced";
+}
+
+TEST_F(GamePlayManagerTest, EitherEndingHidesTheRadarArrowsAtOnce) {
+    for (bool completed : {true, false}) {
+        SCOPED_TRACE(completed ? "completion" : "failure");
+        Prefs::SetCurrentLevel(0);
+        LoadGamePlay();
+        Play();
+        ASSERT_TRUE(Active("Canvas/Radar"));
+        if (completed) {
+            manager->currentLevel->LevelComplete();
+            world.Frame(kFrame);
+        } else {
+            manager->GameOver();
+        }
+        EXPECT_FALSE(Active("Canvas/Radar"));
+        Run(1.1);
+        EXPECT_FALSE(Active("Canvas/Radar")) << "not even under the panel";
+    }
+}
+
+TEST_F(GamePlayManagerTest, StartingCutSceneIsStoredOnlyWhenThereIsAGameStartCutScene) {
+    for (bool assigned : {false, true}) {
+        SCOPED_TRACE(assigned ? "with a game-start cut scene" : "without one");
+        ASSERT_FALSE(PlayerPrefs::HasKey("StartingCutScene"));
+        SetManagerFields(assigned ? R"(, "gameStartCutScene": "StartCutScene")" : "");
+        LoadGamePlay();
+        EXPECT_EQ(PlayerPrefs::HasKey("StartingCutScene"), assigned);
+        EXPECT_EQ(manager->currentLevel != nullptr, !assigned);
+    }
 }
 
 TEST_F(GamePlayManagerTest, SetGameToPlayLeavesExactlyOneFlag) {

@@ -11,12 +11,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -31,6 +35,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/PlayerPrefsHandler.h"
+#include "game/core/SoundController.h"
 #include "game/level/GamePlayManager.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/menus/LoadingScript.h"
@@ -191,6 +196,7 @@ protected:
     void TearDown() override {
         world.Scenes().LoadNow(*ParseScene("empty", R"({"objects": []})", error), errors);
         PlayerPrefs::Attach(nullptr);
+        AudioListener::SetPause(false);  // process-wide
         std::filesystem::remove_all(content);
     }
 
@@ -228,6 +234,62 @@ protected:
         manager = GamePlayManager::Instance;
         ui = manager ? manager->uiManager : nullptr;
     }
+    /// Silent audio and a sound controller that survives loads, as the splash scene's does; its clips
+    /// are silent files (effects 0.3 s, music 30 s), and audio->History() tells what started.
+    SoundController* AddSound() {
+        audio = &InstallAudio(world, false);
+        GameObject* object = world.CreateObject("SoundController");
+        object->SetActive(false);
+        auto* sound = object->AddComponent<SoundController>();
+        auto clip = [&](const std::string& name, double seconds) {
+            WriteSilentWav("audio/" + name + ".wav", seconds);
+            return AudioClip::FromPath("audio/" + name + ".wav");
+        };
+        sound->btnClickSound = clip("click", 0.3);
+        sound->gameCompleteSound = clip("complete", 0.3);
+        sound->gameOverSound = clip("over", 0.3);
+        sound->pickUpSound = clip("pickup", 0.3);
+        sound->mainMenuBackgroundMusic = clip("menu", 30);
+        sound->gamePlayBackgroundMusic = clip("play", 30);
+        auto source = [&](const std::string& name) {
+            auto* s = world.CreateObject(name, object)->AddComponent<AudioSource>();
+            s->playOnAwake = false;
+            return s;
+        };
+        sound->_soundAudioSource = source("Effects");
+        sound->_bgAudioSource = source("MenuMusic");
+        sound->_gamePlayBgAudioSource = source("GamePlayMusic");
+        object->SetActive(true);
+        return sound;
+    }
+    /// The clips started since history entry `from` (see AddSound).
+    std::vector<std::string> PlayedSince(size_t from) const {
+        const auto& h = audio->History();
+        return {h.begin() + static_cast<std::ptrdiff_t>(std::min(from, h.size())), h.end()};
+    }
+    /// A silent 8 kHz 16-bit mono WAV file in the content folder.
+    void WriteSilentWav(const std::string& path, double seconds) {
+        const uint32_t rate = 8000;
+        const uint32_t bytes = static_cast<uint32_t>(seconds * rate) * 2;
+        std::filesystem::create_directories((content / path).parent_path());
+        std::ofstream out(content / path, std::ios::binary);
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + bytes);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(bytes);
+        out.write(std::string(bytes, '\0').data(), bytes);
+    }
+
     /// From the objective to play: presses OK.
     void Play() { ASSERT_TRUE(Obj("Canvas/Objective/Ok")->GetComponent<Button>()->Press()); }
 
@@ -258,6 +320,7 @@ protected:
     World world;
     GamePlayManager* manager = nullptr;
     GamePlayUIManager* ui = nullptr;
+    AudioSystem* audio = nullptr;
     std::string error;
     std::vector<std::string> errors;
 };

@@ -85,5 +85,22 @@ TEST_F(CoinMoveTest, StandsStillWhileTheTimeScaleIsZero) {
     EXPECT_EQ(events.size(), 2u);
 }
 
+TEST_F(CoinMoveTest, TheSidewaysOffsetStaysWithinTheArcWhateverTheCurve) {
+    struct Case {
+        float peak;  // the curve's value halfway
+        float side;  // the offset the coin gets there
+    };
+    for (Case c : {Case{2.0f, 600.0f}, Case{-1.0f, 0.0f}, Case{0.25f, 150.0f}}) {
+        SCOPED_TRACE(c.peak);
+        GameObject* o = world.CreateObject("Coin" + std::to_string(c.peak), world.Find("Canvas"));
+        o->AddComponent<RectTransform>();
+        auto* flying = o->AddComponent<CoinMove>();
+        flying->animationCurve = AnimationCurve({{0, 0}, {0.5f, c.peak}, {1, 0}});
+        flying->SetCoinsMove({200, 100, 0}, target);
+        for (int i = 0; i < 29; ++i) world.Frame(1.0f / 60.0f);
+        EXPECT_NEAR(o->GetComponent<RectTransform>()->GetWorldPosition().x, (200 + 1180) / 2.0f + c.side, 0.01f);
+    }
+}
+
 }  // namespace
 }  // namespace tiptoe
