@@ -683,6 +683,8 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
 
 void PhysicsWorld::SyncTransforms() {
     Sync(step_, false);
+    // Queries go through the broadphase, whose bounds Bullet otherwise moves only when it steps.
+    bullet_->world.updateAabbs();
 }
 
 void PhysicsWorld::Sync(float step, bool forStep) {
