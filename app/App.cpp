@@ -8,6 +8,7 @@
 #include "app/RealtimeCommands.h"
 #include "app/RealtimeHost.h"
 #include "app/ScriptRunner.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Builtins.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,7 @@ void RegisterAllTypes(TypeRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterPhysicsTypes(registry);
     RegisterNavTypes(registry);
+    RegisterAnimTypes(registry);
     RegisterRealtimeTypes(registry);
     RegisterGameTypes(registry);
 }
@@ -124,6 +126,7 @@ int RunApp(const std::vector<std::string>& args) {
     // Physics first: its step follows the components' FixedUpdate; then input, interface, audio, drawing.
     InstallPhysics(world);
     InstallNavigation(world);
+    InstallAnimation(world);
     HostOptions hostOptions;
     hostOptions.headless = options.headless;
     hostOptions.width = options.width;

@@ -21,6 +21,7 @@
 #include "game/world/AreaSystem.h"
 #include "game/world/GenericAction.h"
 #include "game/world/GenericActionListener.h"
+#include "game/wife/WifeAI.h"
 
 namespace tiptoe {
 
@@ -41,6 +42,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<GenericActionListener>("GenericActionListener");
     registry.Register<AreaName>("AreaName");
     registry.Register<AreaSystem>("AreaSystem");
+    // wife
+    registry.Register<WifeAI>("WifeAI");
     // ui
     registry.Register<ImageFader>("ImageFader");
     registry.Register<CoinMove>("CoinMove");

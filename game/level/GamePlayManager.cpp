@@ -17,6 +17,7 @@
 #include "game/ui/GameCompleteScript.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/ui/ImageFader.h"
+#include "game/wife/WifeAI.h"
 #include "game/world/AreaSystem.h"
 
 namespace tiptoe {
@@ -166,8 +167,10 @@ void GamePlayManager::EnablePlayer(bool flag) {
 
 void GamePlayManager::EnableWife(bool flag) {
     if (!currentLevel || !currentLevel->levelHaveWife) return;
-    SetActive(wifeAI, flag);
-    if (wifeAI) wifeAI->SendMessage("EnableWifeCamera", Arg(flag));
+    if (WifeAI* wife = wifeAI.Get()) {
+        wife->Object().SetActive(flag);
+        wife->EnableWifeCamera(flag);
+    }
     if (uiManager) SetActive(uiManager->wifeViewUI, flag);
     SetActive(currentLevel->waypoints, flag);
 }
@@ -179,7 +182,7 @@ void GamePlayManager::WifeSetting() {
         wifeAI->GetTransform().SetPosition(start.Position());
         wifeAI->GetTransform().SetRotation(start.Rotation());
     }
-    if (wifeAI) wifeAI->SendMessage("SetWaypoints", Arg(currentLevel->waypoints));
+    if (wifeAI) wifeAI->SetWaypoints(currentLevel->waypoints);
     if (uiManager && currentLevel->wifeCanBeDistracted) SetActive(uiManager->videoBtnToDistractWife, true);
     EnableWife(true);
 }

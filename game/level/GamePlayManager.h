@@ -3,8 +3,8 @@
 // level, copies its template, shows its start cut scene or objective, starts play on the player's OK,
 // and ends the attempt with completion or failure (progression, analytics, the end panels).
 //
-// The husband and the wife are reached as objects: their own components are called by the names they
-// register ("EnableWifeCamera", "SetWaypoints", "SetCustomTarget"; fields "playerCanMove", "cameraCanMove").
+// The husband is reached as an object (his controller's switches by their registered names, "playerCanMove",
+// "cameraCanMove"); the wife through her WifeAI.
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@ class GamePlayUIManager;
 class GameObject;
 class LevelBasedParams;
 class MissionObjectives;
+class WifeAI;
 template <class T>
 class TypeBuilder;
 
@@ -34,8 +35,8 @@ public:
     MissionObjectives* levelsData = nullptr;
     /// The husband's object.
     GameObject* player = nullptr;
-    /// The wife's object.
-    GameObject* wifeAI = nullptr;
+    /// The wife.
+    Ref<WifeAI> wifeAI;
     /// The level script copied for this attempt; null until the level is set up.
     LevelBasedParams* currentLevel = nullptr;
     /// Per mode, the level templates in level order.

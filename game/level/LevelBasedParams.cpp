@@ -9,6 +9,7 @@
 #include "game/level/ByName.h"
 #include "game/level/GamePlayManager.h"
 #include "game/ui/GamePlayUIManager.h"
+#include "game/wife/WifeAI.h"
 
 namespace tiptoe {
 
@@ -75,7 +76,7 @@ Routine LevelBasedParams::LookAtWifeRoutine() {
 
 void LevelBasedParams::SetWifeCustomDestination(GameObject* target) {
     GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && manager->wifeAI) manager->wifeAI->SendMessage("SetCustomTarget", Arg(target));
+    if (manager && manager->wifeAI) manager->wifeAI->SetCustomTarget(target);
 }
 
 void LevelBasedParams::Register(TypeBuilder<LevelBasedParams>& type) {

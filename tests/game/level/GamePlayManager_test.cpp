@@ -52,9 +52,9 @@ TEST_F(GamePlayManagerTest, OkStartsPlayWithEverythingPlaced) {
     EXPECT_NEAR(p.z, 3.0f, 1e-5);
     EXPECT_NEAR(Obj("Player")->GetTransform().EulerAngles().y, 90.0f, 1e-3);
     EXPECT_NEAR(Obj("Wife")->GetTransform().Position().x, -4.0f, 1e-5);
-    auto* wife = Obj("Wife")->GetComponent<TestWife>();
-    EXPECT_TRUE(wife->cameraOn);
-    EXPECT_EQ(wife->waypoints, Obj("LevelA/Waypoints"));
+    auto* wife = Obj("Wife")->GetComponent<WifeAI>();
+    EXPECT_TRUE(Obj("Wife/Camera")->ActiveSelf());
+    EXPECT_EQ(wife->waypoints.Get(), Obj("LevelA/Waypoints"));
     EXPECT_EQ(TestJournal::lines, (std::vector<std::string>{"level started"}));
     // The typing stopped where it was.
     Run(0.5);

@@ -43,11 +43,11 @@ TEST_F(LevelScriptTest, ForwardsPlayerWifeAndDestinationCallsToTheManager) {
     level->SendMessage("EnableWife", Arg(false));
     EXPECT_FALSE(Active("Wife"));
     EXPECT_FALSE(Active("LevelA/Waypoints"));
-    EXPECT_FALSE(Obj("Wife")->GetComponent<TestWife>()->cameraOn);
+    EXPECT_FALSE(Obj("Wife/Camera")->ActiveSelf());
     level->SendMessage("SetWifeCustomDestination", Arg(Obj("LevelA/Couch")));
-    EXPECT_EQ(Obj("Wife")->GetComponent<TestWife>()->customTarget, Obj("LevelA/Couch"));
+    EXPECT_EQ(Obj("Wife")->GetComponent<WifeAI>()->customTarget.Get(), Obj("LevelA/Couch"));
     level->SendMessage("SetWifeCustomDestination", Arg(static_cast<GameObject*>(nullptr)));
-    EXPECT_EQ(Obj("Wife")->GetComponent<TestWife>()->customTarget, nullptr);
+    EXPECT_EQ(Obj("Wife")->GetComponent<WifeAI>()->customTarget.Get(), nullptr);
 }
 
 TEST_F(LevelScriptTest, LookAtWifeTurnsThePlayerAndRunsAQuarterSpeedSecondThatPauseHolds) {

@@ -4,8 +4,8 @@
 // an area system with one area pose, and one-room level templates, all in a temporary content folder
 // whose scene list makes scene 1 a bare menu and scene 2 this scene.
 //
-// The husband's and the wife's own components belong to other subsystems; TestController and TestWife
-// stand in for them with the registered names the level flow calls.
+// The husband's own components belong to another subsystem; TestController stands in for them with the
+// registered names the level flow calls. The wife is a real WifeAI (without body, eyes or agent).
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -41,6 +41,7 @@
 #include "game/menus/LoadingScript.h"
 #include "game/rewards/Data_KJ.h"
 #include "game/ui/GamePlayUIManager.h"
+#include "game/wife/WifeAI.h"
 
 namespace tiptoe::testing {
 
@@ -63,21 +64,6 @@ public:
     }
 };
 
-/// Stands in for the wife: records the calls the level flow makes by name.
-class TestWife : public Component {
-public:
-    bool cameraOn = false;
-    GameObject* waypoints = nullptr;
-    GameObject* customTarget = nullptr;
-    void EnableWifeCamera(bool flag) { cameraOn = flag; }
-    void SetWaypoints(GameObject* w) { waypoints = w; }
-    void SetCustomTarget(GameObject* t) { customTarget = t; }
-    static void Register(TypeBuilder<TestWife>& type) {
-        type.Operation("EnableWifeCamera", &TestWife::EnableWifeCamera);
-        type.Operation("SetWaypoints", &TestWife::SetWaypoints);
-        type.Operation("SetCustomTarget", &TestWife::SetCustomTarget);
-    }
-};
 
 inline const char* kLevelWithWife = R"({"object": {"name": "LevelA",
   "components": [{"type": "LevelBasedParams", "fields": {
@@ -115,7 +101,8 @@ inline const char* kGamePlayScene = R"({"name": "gameplay-test", "objects": [
     {"modeName": "First", "levels": [{"levelNames": "Tea", "levelObjectives": "Make tea."},
                                      {"levelNames": "Intro", "levelObjectives": "Sneak."}]}]}}]},
   {"name": "Player", "tag": "Player", "active": false, "components": [{"type": "TestController"}]},
-  {"name": "Wife", "active": false, "components": [{"type": "TestWife"}]},
+  {"name": "Wife", "active": false, "components": [{"type": "WifeAI", "fields": {"wifeCamera": "Wife/Camera"}}],
+    "children": [{"name": "Camera", "active": false}]},
   {"name": "StartCutScene", "active": false},
   {"name": "FailCut", "active": false},
   {"name": "Areas", "components": [{"type": "AreaSystem", "fields": {
@@ -170,7 +157,6 @@ protected:
             RegisterAudioTypes(r);
             r.Register<TestJournal>("TestJournal");
             r.Register<TestController>("TestController");
-            r.Register<TestWife>("TestWife");
             return true;
         }();
         (void)registered;

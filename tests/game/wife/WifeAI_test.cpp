@@ -1,0 +1,397 @@
+// The wife's sight (cone, ray, what blocks it), patrol orders, the chase that ends where she last saw
+// the husband, the custom target overlay, and the catch by contact, in a small world with physics and
+// a baked navigation mesh.
+#include "game/wife/WifeAI.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "app/App.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/level/GamePlayManager.h"
+#include "game/ui/GamePlayUIManager.h"
+
+namespace tiptoe {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWallLayer = 1;
+constexpr int kWifeLayer = 9;
+// The eye stands at the wife's origin plus this, looking along -Z.
+constexpr Vec3 kEye{0.0f, 1.6f, 0.0f};
+
+class WifeTest : public ::testing::Test {
+protected:
+    bool registered = (RegisterAllTypes(TypeRegistry::Global()), true);
+    World world;
+    PhysicsWorld& physics = InstallPhysics(world);
+    NavigationSystem& navigation = InstallNavigation(world);
+    GamePlayManager* manager = nullptr;
+    GameObject* alert = nullptr;
+    GameObject* husband = nullptr;
+    WifeAI* wife = nullptr;
+
+    void SetUp() override {
+        Block("Floor", {0, -0.25f, 0}, {30, 0.5f, 30});
+        GameObject* ui = world.CreateObject("Canvas");
+        auto* uiManager = ui->AddComponent<GamePlayUIManager>();
+        alert = world.CreateObject("WifeAlert", ui);
+        alert->SetActive(false);
+        uiManager->wifeAlertUI = alert;
+
+        husband = world.CreateObject("Husband");
+        husband->SetTag("Player");
+        auto* box = husband->AddComponent<BoxCollider>();
+        box->size = Vec3(0.4f);
+        husband->AddComponent<Rigidbody>()->isKinematic = true;
+
+        GameObject* gamePlay = world.CreateObject("GamePlay");
+        manager = gamePlay->AddComponent<GamePlayManager>();
+        // Only its flags and its fail sequence take part: there is no level to set up here.
+        manager->SetEnabled(false);
+        manager->uiManager = uiManager;
+        manager->player = husband;
+    }
+    void TearDown() override { GamePlayManager::Instance = nullptr; }
+
+    GameObject* Block(const std::string& name, Vec3 center, Vec3 size, int layer = kWallLayer,
+                      bool trigger = false) {
+        GameObject* o = world.CreateObject(name);
+        o->SetLayer(layer);
+        o->GetTransform().SetPosition(center);
+        auto* box = o->AddComponent<BoxCollider>();
+        box->size = size;
+        box->isTrigger = trigger;
+        return o;
+    }
+
+    /// The wife at the origin facing -Z, with eyes, a trigger volume and (when asked) a nav agent.
+    WifeAI* MakeWife(bool withAgent) {
+        GameObject* o = world.CreateObject("Wife");
+        o->SetLayer(kWifeLayer);
+        auto* volume = o->AddComponent<SphereCollider>();
+        volume->radius = 0.6f;
+        volume->center = Vec3(0, 0.9f, 0);
+        volume->isTrigger = true;
+        o->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* eye = world.CreateObject("Eye", o);
+        eye->GetTransform().SetLocalPosition(kEye);
+        auto* ai = o->AddComponent<WifeAI>();
+        ai->fieldOfViewRayPoint.Reset(eye);
+        ai->layersToSee = (1 << 0) | (1 << kWallLayer);
+        ai->layersToDetect = 1 << 0;
+        ai->husbandTransform.Reset(husband);
+        if (withAgent) {
+            auto* agent = o->AddComponent<NavMeshAgent>();
+            agent->acceleration = 50.0f;
+            ai->agent.Reset(agent);
+        }
+        return ai;
+    }
+    GameObject* Waypoints(std::initializer_list<Vec3> points) {
+        GameObject* parent = world.CreateObject("Waypoints");
+        int i = 0;
+        for (const Vec3& p : points) {
+            GameObject* w = world.CreateObject("P" + std::to_string(i++), parent);
+            w->GetTransform().SetPosition(p);
+        }
+        return parent;
+    }
+    void Bake() {
+        NavMeshBakeReport report;
+        ASSERT_TRUE(navigation.Bake({}, {}, report)) << report.message;
+    }
+    void PlaceHusband(Vec3 p) {
+        husband->GetTransform().SetPosition(p);
+        physics.SyncTransforms();
+    }
+    /// Runs frames until the condition holds; false when it did not within `seconds`.
+    template <class F>
+    bool RunUntil(F condition, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            if (condition()) return true;
+            world.Frame(kFrame);
+        }
+        return condition();
+    }
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) world.Frame(kFrame);
+    }
+};
+
+// ---------------------------------------------------------------- sight
+
+TEST_F(WifeTest, SeesWithinTheConeAndTheRayLength) {
+    wife = MakeWife(false);
+    struct Case {
+        const char* what;
+        float degreesOff;
+        float centreDistance;  // the husband's box reaches 0.2 nearer than its centre
+        bool seen;
+    };
+    const Case cases[] = {
+        {"ray meets him at 9.9", 0.0f, 10.1f, true},
+        {"his near face at 10.1", 0.0f, 10.3f, false},
+        {"exactly on the cone's edge", 22.5f, 5.0f, true},
+        {"23 degrees off", 23.0f, 5.0f, false},
+        {"23 degrees off on the other side", -23.0f, 5.0f, false},
+        {"behind her", 180.0f, 3.0f, false},
+    };
+    for (const Case& c : cases) {
+        const float a = glm::radians(c.degreesOff);
+        PlaceHusband(kEye + c.centreDistance * Vec3(std::sin(a), 0.0f, -std::cos(a)));
+        EXPECT_EQ(wife->CanSeeHusband(), c.seen) << c.what;
+    }
+}
+
+TEST_F(WifeTest, WallsOnHerSightLayersHideHimTriggersAndOtherLayersDoNot) {
+    wife = MakeWife(false);
+    PlaceHusband(kEye + Vec3(0, 0, -6));
+    ASSERT_TRUE(wife->CanSeeHusband());
+    GameObject* trigger = Block("Curtain", kEye + Vec3(0, 0, -3), {2, 2, 0.2f}, kWallLayer, true);
+    physics.SyncTransforms();
+    EXPECT_TRUE(wife->CanSeeHusband()) << "a trigger volume does not block her sight";
+    GameObject* glass = Block("Glass", kEye + Vec3(0, 0, -3.5f), {2, 2, 0.2f}, 4);
+    physics.SyncTransforms();
+    EXPECT_TRUE(wife->CanSeeHusband()) << "a wall on a layer she does not see does not block";
+    Block("Wall", kEye + Vec3(0, 0, -4), {2, 2, 0.2f}, kWallLayer);
+    physics.SyncTransforms();
+    EXPECT_FALSE(wife->CanSeeHusband());
+    (void)trigger;
+    (void)glass;
+
+    // Her first tag is the one the ray must meet.
+    husband->SetTag("Untagged");
+    world.Destroy(world.Find("Wall"));
+    world.Frame(kFrame);
+    EXPECT_FALSE(wife->CanSeeHusband());
+}
+
+TEST_F(WifeTest, LayerThirtyOneIsNeverInAMask) {
+    GameObject* o = world.CreateObject("Thing");
+    o->SetLayer(31);
+    EXPECT_FALSE(WifeAI::IsInLayerMask(o, -1));
+    EXPECT_FALSE(WifeAI::IsInLayerMask(o, static_cast<int32_t>(0x80000000u)));
+    o->SetLayer(30);
+    EXPECT_TRUE(WifeAI::IsInLayerMask(o, -1));
+    EXPECT_FALSE(WifeAI::IsInLayerMask(o, 1 << 29));
+}
+
+// ---------------------------------------------------------------- patrol
+
+TEST_F(WifeTest, ChildOrderPatrolWrapsAndRandomNeverRepeats) {
+    wife = MakeWife(false);
+    wife->SetWaypoints(Waypoints({{0, 0, -5}, {5, 0, -5}, {5, 0, 5}}));
+    wife->randomWandering = false;
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i) {
+        wife->PickWaypoint();
+        order.push_back(wife->currentWaypointIndex);
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0, 1}));
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Walk);
+
+    wife->randomWandering = true;
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        int before = wife->currentWaypointIndex;
+        wife->PickWaypoint();
+        ASSERT_NE(wife->currentWaypointIndex, before) << "pick " << i;
+        seen.insert(wife->currentWaypointIndex);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(WifeTest, TooFewWaypointsOrNoTagsLogAndSheStands) {
+    wife = MakeWife(false);
+    LogCapture log;
+    wife->SetWaypoints(Waypoints({}));
+    world.Step(10, kFrame);
+    EXPECT_TRUE(log.Contains("no waypoints to patrol"));
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Idle);
+
+    wife->SetWaypoints(Waypoints({{1, 0, 1}}));
+    wife->PickWaypoint();
+    EXPECT_EQ(wife->currentWaypointIndex, 0);
+    wife->PickWaypoint();  // the single waypoint can never be drawn anew
+    EXPECT_TRUE(log.Contains("at least two waypoints"));
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Idle);
+
+    wife->tagsToDetect.clear();
+    PlaceHusband(kEye + Vec3(0, 0, -4));
+    EXPECT_FALSE(wife->CanSeeHusband());
+    EXPECT_TRUE(log.Contains("tagsToDetect is empty"));
+}
+
+// ---------------------------------------------------------------- chase
+
+TEST_F(WifeTest, SeenThenHiddenSheWalksToWhereHeWasThenPatrolsOn) {
+    wife = MakeWife(true);
+    wife->randomWandering = false;
+    wife->SetWaypoints(Waypoints({{0, 0, -12}, {6, 0, -12}}));
+    Bake();
+    PlaceHusband({0, 1, -6});
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Chasing; }, 0.5f));
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Run);
+    EXPECT_FLOAT_EQ(wife->agent->speed, wife->runningSpeed);
+    EXPECT_TRUE(alert->ActiveSelf());
+    world.Frame(kFrame);  // a chasing frame aims the agent at him
+
+    // He slips away behind her: the next physics step has her walking again.
+    PlaceHusband({10, 1, 10});
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Wandering; }, 0.1f));
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Walk);
+    EXPECT_FLOAT_EQ(wife->agent->speed, wife->walkingSpeed);
+    EXPECT_FALSE(alert->ActiveSelf());
+    Vec3 goal = wife->agent->Destination();
+    EXPECT_NEAR(goal.x, 0.0f, 0.3f);
+    EXPECT_NEAR(goal.z, -6.0f, 0.3f);
+    EXPECT_EQ(wife->currentWaypointIndex, 0);
+
+    // She finishes the trip to his last spot, then heads for her next waypoint.
+    ASSERT_TRUE(RunUntil([&] { return wife->currentWaypointIndex == 1; }, 8.0f));
+    Vec3 p = wife->GetTransform().Position();
+    EXPECT_LT(glm::distance(Vec3(p.x, 0, p.z), Vec3(0, 0, -6)), 1.2f) << "she turned back only near his spot";
+    EXPECT_NEAR(wife->agent->Destination().x, 6.0f, 0.3f);
+    EXPECT_EQ(wife->aiState, WifeAI::AIState::Wandering);
+}
+
+TEST_F(WifeTest, CustomTargetSendsHerRunningThenIdleAndAnEmptyOneResumesThePatrol) {
+    wife = MakeWife(true);
+    wife->randomWandering = false;
+    wife->SetWaypoints(Waypoints({{0, 0, 10}, {4, 0, 10}}));
+    GameObject* couch = world.CreateObject("Couch");
+    couch->GetTransform().SetPosition({-6, 0, 4});
+    Bake();
+    PlaceHusband({12, 1, 12});
+    world.Frame(kFrame);
+    wife->SetCustomTarget(couch);
+    EXPECT_TRUE(wife->moveTowardsAPoint);
+    world.Step(3, kFrame);
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Run);
+    EXPECT_FLOAT_EQ(wife->agent->speed, wife->runningSpeed);
+    ASSERT_TRUE(RunUntil([&] { return wife->animationState == WifeAI::AnimationState::Idle; }, 8.0f));
+    EXPECT_LT(glm::distance(wife->GetTransform().Position(), couch->GetTransform().Position()), 1.0f);
+    Run(1.0f);
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Idle) << "she stays there";
+    EXPECT_EQ(wife->agent->speed, 0.0f);
+
+    wife->SetCustomTarget(nullptr);
+    EXPECT_FALSE(wife->moveTowardsAPoint);
+    ASSERT_TRUE(RunUntil([&] { return wife->currentWaypointIndex == 1; }, 0.5f))
+        << "back to her route with the next waypoint";
+    world.Step(3, kFrame);
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Walk);
+}
+
+TEST_F(WifeTest, ATargetSetWhileChasingKeepsHerChasingUntilItIsCleared) {
+    wife = MakeWife(true);
+    wife->SetWaypoints(Waypoints({{0, 0, -12}, {6, 0, -12}}));
+    GameObject* couch = world.CreateObject("Couch");
+    couch->GetTransform().SetPosition({-6, 0, 4});
+    Bake();
+    PlaceHusband({0, 1, -5});
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Chasing; }, 0.5f));
+    wife->SetCustomTarget(couch);
+    PlaceHusband({12, 1, 12});
+    Run(1.0f);
+    EXPECT_EQ(wife->aiState, WifeAI::AIState::Chasing) << "losing sight does not end the chase";
+    EXPECT_TRUE(alert->ActiveSelf());
+    wife->SetCustomTarget(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Wandering; }, 0.1f));
+    EXPECT_FALSE(alert->ActiveSelf());
+}
+
+// ---------------------------------------------------------------- catch
+
+TEST_F(WifeTest, ContactCatchesOnlyWhilePlayingOnlyTheRightBodyAndOnlyOnce) {
+    wife = MakeWife(false);
+    world.Frame(kFrame);
+    auto touch = [&] {
+        PlaceHusband({0, 0.9f, 0});
+        world.Step(3, kFrame);
+        PlaceHusband({8, 0.9f, 8});
+        world.Step(3, kFrame);
+    };
+    struct Case {
+        const char* what;
+        int play;  // SetGameToPlay argument; -1 leaves the flags clear (not started)
+        int layer;
+        const char* tag;
+    };
+    const Case ignored[] = {
+        {"before the level started", -1, 0, "Player"},
+        {"while paused", 1, 0, "Player"},
+        {"after completion", 3, 0, "Player"},
+        {"after failure", 2, 0, "Player"},
+        {"on a layer she does not catch", 0, 5, "Player"},
+        {"with a tag she does not catch", 0, 0, "Untagged"},
+    };
+    for (const Case& c : ignored) {
+        LogCapture log;
+        manager->gameStartFlag = manager->gamePauseFlag = manager->gameOverFlag = manager->gameCompleteFlag = false;
+        if (c.play >= 0) manager->SetGameToPlay(c.play);
+        husband->SetLayer(c.layer);
+        husband->SetTag(c.tag);
+        touch();
+        EXPECT_FALSE(log.Contains("Husband has been caught")) << c.what;
+        EXPECT_FALSE(wife->_isHusbandCaught) << c.what;
+    }
+
+    husband->SetLayer(0);
+    husband->SetTag("Player");
+    manager->SetGameToPlay(0);
+    LogCapture log;
+    touch();
+    EXPECT_TRUE(wife->_isHusbandCaught);
+    touch();
+    size_t first = log.Text().find("Husband has been caught");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.Text().find("Husband has been caught", first + 1), std::string::npos) << "caught once";
+    // With no area system the fail sequence ends the level at once, after its fade second.
+    Run(1.2f);
+    EXPECT_TRUE(manager->gameOverFlag);
+}
+
+TEST_F(WifeTest, CameraRigShowsTheActiveViewAndSwitchesToAnotherOne) {
+    wife = MakeWife(false);
+    GameObject* rig = world.CreateObject("Rig");
+    rig->SetActive(false);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* view = world.CreateObject("View" + std::to_string(i), rig);
+        view->SetActive(false);
+        wife->wifeCameraViews.emplace_back(view);
+    }
+    wife->wifeCamera.Reset(rig);
+    wife->_CameraViewIndex = 1;
+    wife->EnableWifeCamera(true);
+    EXPECT_TRUE(rig->ActiveSelf());
+    EXPECT_TRUE(wife->wifeCameraViews[1]->ActiveSelf());
+    EXPECT_FALSE(wife->wifeCameraViews[0]->ActiveSelf());
+    for (int i = 0; i < 20; ++i) {
+        int before = wife->_CameraViewIndex;
+        wife->ChangeWifeCameraView();
+        ASSERT_NE(wife->_CameraViewIndex, before);
+        int active = 0;
+        for (auto& v : wife->wifeCameraViews) active += v->ActiveSelf() ? 1 : 0;
+        ASSERT_EQ(active, 1);
+        ASSERT_TRUE(wife->wifeCameraViews[static_cast<size_t>(wife->_CameraViewIndex)]->ActiveSelf());
+    }
+    wife->EnableWifeCamera(false);
+    EXPECT_FALSE(rig->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace tiptoe
