@@ -245,6 +245,11 @@ void Animator::Enter(int state, float normalizedTime) {
     const AnimatorState& s = controller_->states[state];
     const AnimationClip* clip = s.clip >= 0 ? &controller_->clips[s.clip] : nullptr;
     time_ = clip ? normalizedTime * clip->length : 0.0f;
+    if (clip && static_cast<size_t>(s.clip) < bindings_.size()) {
+        // Another state may have moved the same objects since this one last wrote them: entering a
+        // state writes its whole pose once.
+        for (Binding& b : bindings_[s.clip]) b.written = false;
+    }
     if (clip) {
         // Events at the start time fire on entry; later ones as time passes them.
         if (!FireEvents(*clip, time_, time_, true)) return;

@@ -295,3 +295,34 @@ TEST_F(AnimatorTest, ControllerFilesAndBadControllersAreReported) {
 
 }  // namespace
 }  // namespace tiptoe
+
+namespace tiptoe {
+namespace {
+
+// Two states that drive the same child: each entry must put back its own pose, even when the value
+// is the one that state wrote the last time it played.
+TEST_F(AnimatorTest, EnteringAStateAgainRewritesWhatAnotherStateChanged) {
+    GameObject* panel = world.CreateObject("Panel", actor);
+    Animator* animator = Make(R"({"states": [{"name": "Closed"},
+        {"name": "Open", "clip": {"length": 0.2, "tracks": [
+          {"path": "Panel", "property": "active", "keys": [[0, true]]},
+          {"path": "Panel", "property": "scale", "keys": [[0, [1, 0, 1]], [0.2, [1, 1, 1]]]}]}},
+        {"name": "Close", "clip": {"length": 0.2, "tracks": [
+          {"path": "Panel", "property": "scale", "keys": [[0, [1, 1, 1]], [0.2, [1, 0, 1]]]},
+          {"path": "Panel", "property": "active", "keys": [[0, true], [0.2, false]]}]}}]})");
+    world.Step(2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        animator->Play("Open");
+        world.Step(30);
+        EXPECT_TRUE(panel->ActiveSelf());
+        EXPECT_FLOAT_EQ(panel->GetTransform().LocalScale().y, 1.0f);
+        animator->Play("Close");
+        world.Step(30);
+        EXPECT_FALSE(panel->ActiveSelf());
+        EXPECT_FLOAT_EQ(panel->GetTransform().LocalScale().y, 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace tiptoe
