@@ -5,8 +5,16 @@
 #include "game/level/GamePlayManager.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/level/MissionObjectives.h"
+#include "game/menus/AchievementsScript.h"
+#include "game/menus/DailyRewards.h"
+#include "game/menus/IntegrationTimedRewards.h"
+#include "game/menus/LevelSelectionScript.h"
 #include "game/menus/LoadingScript.h"
+#include "game/menus/MenusManager.h"
+#include "game/menus/SettingsScript.h"
 #include "game/menus/SplashScript.h"
+#include "game/menus/StoreScript.h"
+#include "game/menus/TimedRewards.h"
 #include "game/player/CurveMovement.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/Inventory.h"
@@ -53,6 +61,14 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // menus
     registry.Register<LoadingScript>("LoadingScript");
     registry.Register<SplashScript>("SplashScript");
+    registry.Register<MenusManager>("MenusManager");
+    registry.Register<LevelSelectionScript>("LevelSelectionScript");
+    registry.Register<StoreScript>("StoreScript");
+    registry.Register<AchievementsScript>("AchievementsScript");
+    registry.Register<SettingsScript>("SettingsScript");
+    registry.Register<DailyRewards>("DailyRewards");
+    registry.Register<TimedRewards>("TimedRewards");
+    registry.Register<IntegrationTimedRewards>("IntegrationTimedRewards");
     // rewards
     registry.Register<Data_KJ>("Data_KJ");
 }

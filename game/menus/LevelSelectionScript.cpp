@@ -1,0 +1,181 @@
+#include "game/menus/LevelSelectionScript.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/core/SoundController.h"
+#include "game/level/MissionObjectives.h"
+#include "game/level/RecordReader.h"
+#include "game/menus/MenusManager.h"
+
+namespace tiptoe {
+
+namespace {
+void PlayClick() {
+    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+}
+}  // namespace
+
+void LevelSelectionScript::OnEnable() {
+    currentModeIndex = -1;
+    SetModesDefaultState();
+    LevelsBtnUISettings();
+    SetModeButtonsInteractable(true);
+    SetAnimatorsEnabled(true);
+}
+
+void LevelSelectionScript::SetModesDefaultState() {
+    for (LevelSelectionModeEntity* m : {&mode0, &mode1, &mode2}) {
+        if (m->modeBtn) m->modeBtn->SetAnchoredPosition(m->startPos);
+    }
+}
+
+void LevelSelectionScript::SetModeButtonsInteractable(bool value) {
+    for (LevelSelectionModeEntity* m : {&mode0, &mode1, &mode2}) {
+        if (m->button) m->button->SetInteractable(value);
+    }
+}
+
+void LevelSelectionScript::SetAnimatorsEnabled(bool value) {
+    for (LevelSelectionModeEntity* m : {&mode0, &mode1}) {
+        if (m->levelsContent) m->levelsContent->SetEnabled(value);
+    }
+}
+
+void LevelSelectionScript::RefreshMode(LevelSelectionModeEntity& mode, int unlocked, int modeIndex) {
+    const MissionObjectives* texts =
+        MenusManager::Instance && MenusManager::Instance->levelsData ? MenusManager::Instance->levelsData.Get() : nullptr;
+    // The count comes from the saved progress: never reach past the buttons the screen has.
+    int count = std::min(unlocked, static_cast<int>(mode.levelsButtons.size()));
+    for (int i = 0; i < count; ++i) {
+        Button* button = mode.levelsButtons[static_cast<size_t>(i)].Get();
+        if (!button) continue;
+        button->SetInteractable(true);
+        GameObject& o = button->Object();
+        if (GameObject* nameObject = o.Child(0)) {
+            const LevelData* level = texts ? texts->Find(modeIndex, i) : nullptr;
+            if (Text* name = nameObject->GetComponent<Text>(); name && level) name->SetText(level->levelNames);
+        }
+        if (GameObject* lockMarker = o.Child(1)) lockMarker->SetActive(false);
+    }
+}
+
+void LevelSelectionScript::LevelsBtnUISettings() {
+    RefreshMode(mode0, PlayerPrefsHandler::Mode0_UnlockLevel(), 0);
+    RefreshMode(mode1, PlayerPrefsHandler::Mode1_UnlockLevel(), 1);
+}
+
+void LevelSelectionScript::UnlockLevelWithVideo(int /*lvlNo*/) { LevelsBtnUISettings(); }
+
+void LevelSelectionScript::ModeBtnClicked(int modeNo) {
+    PlayClick();
+    std::string direction;
+    std::string state;
+    if (modeNo == currentModeIndex) {
+        currentModeIndex = -1;
+        direction = "back";
+        state = "LevelsViewPortClose";
+    } else {
+        PlayerPrefsHandler::SetCurrentMode(modeNo);
+        currentModeIndex = modeNo;
+        Log::Info("Forward: " + std::to_string(modeNo));
+        direction = "forward";
+        state = "LevelsViewPortOpen";
+    }
+    LevelSelectionModeEntity* mode = modeNo == 0 ? &mode0 : (modeNo == 1 ? &mode1 : nullptr);
+    if (mode) {
+        if (mode->levelsContent) {
+            mode->levelsContent->SetEnabled(true);
+            mode->levelsContent->Play(state);
+        }
+        StartRoutine(modeNo == 1 ? LeftRightSlide(direction) : RightSlide(direction));
+    }
+    Log::Info("ModeNo: " + std::to_string(modeNo));
+}
+
+Routine LevelSelectionScript::RightSlide(std::string direction) {
+    bool back = direction == "back";
+    std::vector<Move> moves;
+    for (LevelSelectionModeEntity* m : {&mode1, &mode2}) {
+        moves.push_back(back ? Move{m, m->rightTargetPos, m->startPos} : Move{m, m->startPos, m->rightTargetPos});
+    }
+    co_await Slide(std::move(moves));
+}
+
+Routine LevelSelectionScript::LeftRightSlide(std::string direction) {
+    bool back = direction == "back";
+    std::vector<Move> moves;
+    for (LevelSelectionModeEntity* m : {&mode0, &mode1}) {
+        moves.push_back(back ? Move{m, m->leftTargetPos, m->startPos} : Move{m, m->startPos, m->leftTargetPos});
+    }
+    moves.push_back(back ? Move{&mode2, mode2.rightTargetPos, mode2.startPos}
+                         : Move{&mode2, mode2.startPos, mode2.rightTargetPos});
+    co_await Slide(std::move(moves));
+}
+
+Routine LevelSelectionScript::Slide(std::vector<Move> moves) {
+    _fraction = 0.0f;
+    SetModeButtonsInteractable(false);
+    while (_fraction < 1.0f) {
+        _fraction += DeltaTime() / Speed;
+        float t = std::clamp(_fraction, 0.0f, 1.0f);
+        for (const Move& m : moves) {
+            if (m.mode->modeBtn) m.mode->modeBtn->SetAnchoredPosition(m.from + (m.to - m.from) * t);
+        }
+        co_await NextFrame{};
+    }
+    _fraction = 0.0f;
+    SetAnimatorsEnabled(false);
+    SetModeButtonsInteractable(true);
+}
+
+void LevelSelectionScript::LevelBtnClicked(int lvlNo) {
+    PlayClick();
+    PlayerPrefsHandler::SetCurrentLevel(lvlNo);
+    Object().SetActive(false);
+    if (MenusManager::Instance) MenusManager::Instance->OpenScene();
+}
+
+void LevelSelectionScript::Register(TypeBuilder<LevelSelectionScript>& type) {
+    type.Field("mode0", &LevelSelectionScript::mode0);
+    type.Field("mode1", &LevelSelectionScript::mode1);
+    type.Field("mode2", &LevelSelectionScript::mode2);
+    type.Field("currentModeIndex", &LevelSelectionScript::currentModeIndex);
+    type.Field("_fraction", &LevelSelectionScript::_fraction);
+    type.Operation("ModeBtnClicked", &LevelSelectionScript::ModeBtnClicked);
+    type.Operation("LevelBtnClicked", &LevelSelectionScript::LevelBtnClicked);
+    type.Operation("UnlockLevelWithVideo", &LevelSelectionScript::UnlockLevelWithVideo);
+    type.Operation("LevelsBtnUISettings", &LevelSelectionScript::LevelsBtnUISettings);
+    type.Operation("SetModesDefaultState", &LevelSelectionScript::SetModesDefaultState);
+}
+
+void FieldCodec<LevelSelectionModeEntity>::Read(LevelSelectionModeEntity& v, const nlohmann::json& j, FieldReader& r) {
+    RecordReader(j, r, "LevelSelectionModeEntity")
+        .Member("modeBtn", v.modeBtn)
+        .Member("button", v.button)
+        .Member("levelsContent", v.levelsContent)
+        .Member("levelsButtons", v.levelsButtons)
+        .Member("startPos", v.startPos)
+        .Member("leftTargetPos", v.leftTargetPos)
+        .Member("rightTargetPos", v.rightTargetPos)
+        .Finish();
+}
+
+nlohmann::json FieldCodec<LevelSelectionModeEntity>::Write(const LevelSelectionModeEntity& v) {
+    return {{"modeBtn", FieldCodec<Ref<RectTransform>>::Write(v.modeBtn)},
+            {"button", FieldCodec<Ref<Button>>::Write(v.button)},
+            {"levelsContent", FieldCodec<Ref<Animator>>::Write(v.levelsContent)},
+            {"levelsButtons", FieldCodec<std::vector<Ref<Button>>>::Write(v.levelsButtons)},
+            {"startPos", FieldCodec<Vec2>::Write(v.startPos)},
+            {"leftTargetPos", FieldCodec<Vec2>::Write(v.leftTargetPos)},
+            {"rightTargetPos", FieldCodec<Vec2>::Write(v.rightTargetPos)}};
+}
+
+}  // namespace tiptoe
