@@ -24,7 +24,13 @@ void World::Clear() {
     for (auto& root : roots_) {
         if (root->activeInHierarchy_) DeactivateTree(*root);
     }
-    while (!roots_.empty()) DestroyNow(roots_.back().get());
+    // OnDestroy may make new objects: sweep until none is left.
+    while (!roots_.empty()) {
+        std::vector<GameObject*> all;
+        all.reserve(roots_.size());
+        for (auto& root : roots_) all.push_back(root.get());
+        DestroyRootsNow(all);
+    }
     persistent_.clear();
     destroys_.clear();
     componentDestroys_.clear();
@@ -326,10 +332,47 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::DestroyNow(GameObject* object) {
     if (object->destroyed_) return;
-    if (object->activeInHierarchy_) DeactivateTree(*object);
+    EndTree(*object, false);
+    std::erase(persistent_, object);
+    // Releasing ownership frees the tree.
+    if (object->parent_) {
+        object->parent_->DetachChild(object);
+    } else {
+        ReleaseRoot(object);
+    }
+}
+
+void World::DestroyRootsNow(const std::vector<GameObject*>& roots) {
+    for (GameObject* o : roots) {
+        if (!o->destroyed_) EndTree(*o, true);
+    }
+    // Nothing is freed before the lists that point at the objects are swept.
+    std::erase_if(starts_, [](Component* c) {
+        if (!c->destroyed_) return false;
+        c->startQueued_ = false;
+        return true;
+    });
+    std::erase_if(persistent_, [](const GameObject* o) { return o->destroyed_; });
+    std::vector<std::unique_ptr<GameObject>> gone;
+    size_t kept = 0;
+    for (auto& root : roots_) {
+        if (root->destroyed_) {
+            root->inWorld_ = false;
+            gone.push_back(std::move(root));
+        } else {
+            roots_[kept++] = std::move(root);
+        }
+    }
+    roots_.resize(kept);
+    // Freed in the order they were in, with the root list already whole again.
+    for (auto& root : gone) root.reset();
+}
+
+void World::EndTree(GameObject& object, bool leaveStartQueue) {
+    if (object.activeInHierarchy_) DeactivateTree(object);
     // Components of the whole subtree get OnDestroy, children first.
     std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{object};
+    std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -344,7 +387,8 @@ void World::DestroyNow(GameObject* object) {
             c->destroyed_ = true;
             routines_.StopAll(c.get());
             CancelInvokes(c.get());
-            if (c->startQueued_) {
+            // A batch sweeps the start queue once, after all its trees.
+            if (c->startQueued_ && !leaveStartQueue) {
                 std::erase(starts_, c.get());
                 c->startQueued_ = false;
             }
@@ -352,13 +396,6 @@ void World::DestroyNow(GameObject* object) {
             c->ExpireRefs();
         }
         o->ExpireRefs();
-    }
-    std::erase(persistent_, object);
-    // Releasing ownership frees the tree.
-    if (object->parent_) {
-        object->parent_->DetachChild(object);
-    } else {
-        ReleaseRoot(object);
     }
 }
 
@@ -381,7 +418,7 @@ void World::UnloadScene() {
     for (GameObject* o : doomed) {
         if (o->activeInHierarchy_) DeactivateTree(*o);
     }
-    for (GameObject* o : doomed) DestroyNow(o);
+    DestroyRootsNow(doomed);
     std::erase_if(invokes_, [](const Invocation& i) { return i.cancelled; });
 }
 

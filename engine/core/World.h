@@ -171,6 +171,11 @@ private:
     void RunInvokes();
     void FlushDestroys(bool all);
     void DestroyNow(GameObject* object);
+    /// Destroys many roots with one sweep of the root list: one by one, each searched the list, a cost
+    /// in the square of the number of roots (a million took minutes).
+    void DestroyRootsNow(const std::vector<GameObject*>& roots);
+    /// OnDestroy for every component of the tree, children first; the objects stay owned.
+    void EndTree(GameObject& object, bool leaveStartQueue);
     void DestroyComponentNow(Component* component);
     static void Compact(std::vector<Component*>& list, int Component::*slot);
 

@@ -131,6 +131,39 @@ TEST_F(LifecycleTest, DestroyHappensAtEndOfFrameChildrenFirst) {
     EXPECT_EQ(world.Find("root"), nullptr);
 }
 
+// A component whose OnDestroy leaves something behind, as a game object may on its way out.
+class Spawner : public Component {
+public:
+    void OnDestroy() override {
+        journal.push_back("spawner.OnDestroy");
+        GetWorld().CreateObject("left behind")->AddComponent<Recorder>("late");
+    }
+};
+
+TEST_F(LifecycleTest, TearingDownManyRootsDisablesAllThenDestroysAllAndLeavesNothing) {
+    for (const char* name : {"a", "b", "c"}) Add(world.CreateObject(name), name);
+    GameObject* keeper = world.CreateObject("keeper");
+    Add(keeper, "k");
+    world.DontDestroyOnLoad(keeper);
+    journal.clear();
+    // Unloaded before their first frame: the queued Starts go with them.
+    world.UnloadScene();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy",
+                                                 "b.OnDestroy", "c.OnDestroy"}));
+    ASSERT_EQ(world.Roots().size(), 1u);
+    EXPECT_EQ(world.Roots()[0].get(), keeper);
+    journal.clear();
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(FrameJournal(), (std::vector<std::string>{"k.Start", "k.Update", "k.LateUpdate"}));
+
+    world.CreateObject("spawner")->AddComponent<Spawner>();
+    journal.clear();
+    world.Clear();
+    EXPECT_TRUE(world.Roots().empty()) << "what OnDestroy made is cleared too";
+    EXPECT_EQ(journal, (std::vector<std::string>{"k.OnDisable", "k.OnDestroy", "spawner.OnDestroy", "late.Awake",
+                                                 "late.OnEnable", "late.OnDisable", "late.OnDestroy"}));
+}
+
 TEST_F(LifecycleTest, OnlyTypesWithUpdateAreTicked) {
     GameObject* o = world.CreateObject("o");
     o->AddComponent<Quiet>();
