@@ -437,6 +437,13 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     std::vector<Collider*> parts;
     GatherParts(rb.Object(), rb, parts);
     for (Collider* c : parts) {
+        if (c->merged_ && c->body_ && c->body_ != &rb) {
+            // Part of a body above until this nearer one came: that body lets it go first, so its
+            // compound never keeps the shape replaced below.
+            Rigidbody* above = c->body_;
+            c->body_ = nullptr;
+            RebuildBody(*above);
+        }
         if (!c->merged_) {
             ReleaseStandalone(*c);
             if (c->body_) std::erase(c->body_->followers_, c);
