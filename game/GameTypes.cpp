@@ -27,6 +27,16 @@
 #include "game/ui/ImageFader.h"
 #include "game/world/AreaName.h"
 #include "game/world/AreaSystem.h"
+#include "game/world/AddForce.h"
+#include "game/world/AnimationEventTrigger.h"
+#include "game/world/BulletsDamage.h"
+#include "game/world/DestroyObject.h"
+#include "game/world/GenericTrigger.h"
+#include "game/world/ItemAnimator.h"
+#include "game/world/MessageBehaviour.h"
+#include "game/world/ObjectEventTrigger.h"
+#include "game/world/ShowEffect.h"
+#include "game/world/destruction.h"
 #include "game/world/GenericAction.h"
 #include "game/world/GenericActionListener.h"
 #include "game/wife/WifeAI.h"
@@ -50,6 +60,16 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<GenericActionListener>("GenericActionListener");
     registry.Register<AreaName>("AreaName");
     registry.Register<AreaSystem>("AreaSystem");
+    registry.Register<GenericTrigger>("GenericTrigger");
+    registry.Register<ObjectEventTrigger>("ObjectEventTrigger");
+    registry.Register<AnimationEventTrigger>("AnimationEventTrigger");
+    registry.Register<ItemAnimator>("ItemAnimator");
+    registry.Register<destruction>("destruction");
+    registry.Register<BulletsDamage>("BulletsDamage");
+    registry.Register<AddForce>("AddForce");
+    registry.Register<DestroyObject>("DestroyObject");
+    registry.Register<ShowEffect>("ShowEffect");
+    RegisterStateBehaviour<MessageBehaviour>("MessageBehaviour");
     // wife
     registry.Register<WifeAI>("WifeAI");
     // ui
