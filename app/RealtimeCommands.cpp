@@ -1,5 +1,6 @@
 #include "app/RealtimeCommands.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "app/RealtimeHost.h"
@@ -8,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyCode.h"
+#include "engine/platform/RewardClock.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 
@@ -68,6 +70,22 @@ void AddRealtimeCommands(ScriptRunner& script, RealtimeHost& host) {
             return;
         }
         if (!h->Screenshot(a[0])) s.Fail("screenshot " + a[0] + ": could not be written");
+    });
+    script.AddCommand("clock", [](ScriptRunner& s, const std::vector<std::string>& a) {
+        // The wall clock the daily and timed rewards read, moved as a player would move the device's.
+        long long seconds = 0;
+        const std::string usage = "usage: clock +SECONDS | -SECONDS | +Nd | -Nd (days)";
+        if (a.size() != 1 || a[0].size() < 2 || (a[0][0] != '+' && a[0][0] != '-')) return s.Fail(usage);
+        std::string number = a[0];
+        long long unit = 1;
+        if (number.back() == 'd') {
+            unit = 86400;
+            number.pop_back();
+        }
+        auto [end, ec] = std::from_chars(number.data() + 1, number.data() + number.size(), seconds);
+        if (ec != std::errc() || end != number.data() + number.size() || seconds > 1'000'000LL * 366 * 86400 / unit)
+            return s.Fail("clock: " + usage + ", got '" + a[0] + "'");
+        RewardClock::Shift((number[0] == '-' ? -seconds : seconds) * unit);
     });
 }
 

@@ -14,6 +14,8 @@ namespace tiptoe {
 
 namespace {
 std::string Countdown(std::int64_t seconds) {
+    // A clock set back far behind the last claim waits days; say so rather than thousands of hours.
+    if (seconds >= 2 * 86400) return "Next reward in " + std::to_string((seconds + 86399) / 86400) + " days";
     char text[48];
     std::snprintf(text, sizeof text, "Next reward in %02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
