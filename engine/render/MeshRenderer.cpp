@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace tiptoe {
@@ -34,6 +35,12 @@ void MeshRenderer::SetBlendShapeWeight(int index, float weight) {
     if (blendShapeWeights[index] == weight) return;
     blendShapeWeights[index] = weight;
     ++blendVersion_;
+}
+
+void MeshRenderer::SetSharedMesh(std::shared_ptr<const Mesh> made) {
+    mesh = "code:" + (made ? made->name : std::string());
+    resolvedName = mesh;
+    resolvedMesh = std::move(made);
 }
 
 float MeshRenderer::GetBlendShapeWeight(int index) const {

@@ -40,6 +40,8 @@ public:
     unsigned BlendVersion() const { return blendVersion_; }
 
     void SetMesh(std::string name) { mesh = std::move(name); }
+    /// Draws a mesh made in code (a merged batch); `mesh` then reads "code:" and the mesh's name.
+    void SetSharedMesh(std::shared_ptr<const Mesh> made);
     void SetColor(const Vec4& c) { color = c; }
 
     void OnEnable() override;

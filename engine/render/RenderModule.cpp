@@ -7,6 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticBatch.h"
 #include "engine/render/Texture.h"
 
 namespace tiptoe {
@@ -16,6 +17,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     registry.Register<Camera>("Camera");
     registry.Register<Light>("Light");
+    registry.Register<StaticBatch>("StaticBatch");
 }
 
 Renderer* InstallRenderer(World& world, Window& window, std::string& error) {
