@@ -181,7 +181,7 @@ Material Wallpaper() {
 
 // Painted plaster for ceilings and outer walls: a fine, even roughness.
 Material Plaster() {
-    return {"plaster", 0.8f, [](float u, float v) { return Fbm(u, v, 16, 16, 61, 4); },
+    return {"plaster", 0.35f, [](float u, float v) { return Fbm(u, v, 16, 16, 61, 4); },
             [](float u, float v, float h) {
                 return Scale(Rgb{0.93f, 0.92f, 0.89f}, 0.92f + 0.08f * h + 0.02f * Fbm(u, v, 4, 4, 63, 2));
             }};
