@@ -13,7 +13,7 @@
 // WaitUntil(condition, checked once a frame), WaitRoutine(handle), or co_await another Routine to run
 // it to its end. Routines resume after the frame's Updates; EndOfFrame waits resume after everything
 // else of the frame. A stopped routine never resumes.
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

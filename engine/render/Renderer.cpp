@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
+#include "engine/render/GL.h"
 #include <stb_image_write.h>
 
 #include "engine/core/GameObject.h"
@@ -265,7 +265,7 @@ struct Renderer::Impl {
 // ---------------------------------------------------------------- set-up
 
 bool Renderer::Impl::Init(std::string& error) {
-    gles = !epoxy_is_desktop_gl();
+    gles = !gl::IsDesktop();
     lit.id = LinkProgram(shaders::kLitVertex, shaders::kLitFragment, gles, "lit", error);
     depth.id = lit.id ? LinkProgram(shaders::kDepthVertex, shaders::kDepthFragment, gles, "depth", error) : 0;
     overlay.id = depth.id

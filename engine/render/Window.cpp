@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/GL.h"
 
 #include "engine/core/Log.h"
 
@@ -47,7 +47,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     std::unique_ptr<Window> window(new Window());
     window->window_ = sdlWindow;
     window->context_ = context;
-    window->gles_ = !epoxy_is_desktop_gl();
+    window->gles_ = !gl::IsDesktop();
     window->SetVsync(options.vsync);
     Log::Info(std::string("window ") + std::to_string(options.width) + "x" + std::to_string(options.height) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +

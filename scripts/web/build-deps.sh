@@ -15,7 +15,9 @@ sqlite=(sqlite3 bookworm 3.40.1)
 # bookworm's recastnavigation source is not on the mirror; unstable's 1.6.0 has the same API.
 recast=(recastnavigation unstable 1.6.0+dfsg)
 
-key="sdl2-${sdl2[2]}_mixer-${mixer[2]}_bullet-${bullet[2]}_sqlite-${sqlite[2]}_recast-${recast[2]}"
+# Bump the recipe when the build flags below change, so caches are rebuilt.
+recipe=3
+key="r${recipe}_sdl2-${sdl2[2]}_mixer-${mixer[2]}_bullet-${bullet[2]}_sqlite-${sqlite[2]}_recast-${recast[2]}"
 prefix="$cache/$key"
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
 
@@ -41,7 +43,7 @@ cmake_build() {  # source-dir build-name cmake-args...
     local dir=$1 name=$2; shift 2
     emcmake cmake -S "$dir" -B "$src/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF "$@" > "$src/build-$name.log" 2>&1 \
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-pthread -DCMAKE_CXX_FLAGS=-pthread "$@" > "$src/build-$name.log" 2>&1 \
         || { tail -30 "$src/build-$name.log" >&2; echo "error: configuring $name failed" >&2; exit 1; }
     cmake --build "$src/build-$name" --target install >> "$src/build-$name.log" 2>&1 \
         || { tail -30 "$src/build-$name.log" >&2; echo "error: building $name failed" >&2; exit 1; }
@@ -51,8 +53,9 @@ echo "Building the web libraries into $prefix (once per version; a few minutes)"
 d=$(fetch "${sdl2[@]}")
 cmake_build "$d" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
 d=$(fetch "${mixer[@]}")
-# The game's sounds are WAV and OGG: stb_vorbis (inside SDL2_mixer's source) is all it needs.
-cmake_build "$d" mixer -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=OFF \
+# The game's sounds are WAV. The engine compiles stb_vorbis itself (for OGG lengths), so SDL2_mixer's
+# own copy would clash at link time: no decoders in it at all.
+cmake_build "$d" mixer -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MOD=OFF \
     -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF
 d=$(fetch "${bullet[@]}")
@@ -68,7 +71,8 @@ if [ ! -f "$src/sqlite-amalgamation/sqlite3.c" ]; then
     mkdir -p "$src/sqlite-host" && (cd "$src/sqlite-host" && "$d/configure" > configure.log 2>&1 && make sqlite3.c > make.log 2>&1)
     mkdir -p "$src/sqlite-amalgamation" && cp "$src/sqlite-host/sqlite3.c" "$src/sqlite-host/sqlite3.h" "$src/sqlite-amalgamation/"
 fi
-emcc -O2 -c "$src/sqlite-amalgamation/sqlite3.c" -o "$src/sqlite3.o" -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0
+# -pthread everywhere: the game's scene reader runs on a worker, so memory is shared.
+emcc -O2 -pthread -c "$src/sqlite-amalgamation/sqlite3.c" -o "$src/sqlite3.o" -DSQLITE_OMIT_LOAD_EXTENSION
 mkdir -p "$prefix/lib" "$prefix/include"
 emar rcs "$prefix/lib/libsqlite3.a" "$src/sqlite3.o"
 cp "$src/sqlite-amalgamation/sqlite3.h" "$prefix/include/"

@@ -1,0 +1,79 @@
+// The page around the game: loading bar, tap to start (browsers keep sound off until a gesture),
+// saves on IndexedDB, full screen, and hooks a test can drive (window.tiptoe).
+(function () {
+  'use strict';
+  const $ = (id) => document.getElementById(id);
+  const params = new URLSearchParams(location.search);
+  const lines = [];
+  let started = false;
+  let syncing = false, syncAgain = false;
+
+  // Saves live in /data on IndexedDB: read back before the game starts, written back after each
+  // committed change (the game asks through tiptoe.flush) and when the page goes away.
+  function flush() {
+    if (!window.Module || !Module.FS) return;
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) console.error('tiptoe: saving to the browser storage failed: ' + err);
+      if (syncAgain) { syncAgain = false; flush(); }
+    });
+  }
+
+  function start(args) {
+    if (started) return;
+    started = true;
+    $('start').classList.add('hidden');
+    $('full').classList.remove('hidden');
+    const sdl = Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+    const extra = (params.get('args') || '').split(' ').filter((a) => a.length > 0);
+    Module.callMain(['--data-dir', '/data'].concat(extra, args || []));
+  }
+
+  window.tiptoe = {
+    lines,                 // every line the game printed, for tests
+    start,                 // start without the tap (tests): tiptoe.start(['--scene', '2'])
+    flush,                 // write the saves to IndexedDB now
+    writeFile: (path, text) => Module.FS.writeFile(path, text),
+    ready: false,          // true once the content is loaded and the saves are read
+  };
+
+  window.Module = {
+    canvas: $('canvas'),
+    noInitialRun: true,
+    print: (t) => { lines.push(t); console.log(t); },
+    printErr: (t) => { lines.push(t); console.warn(t); },
+    setStatus: (text) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+      if (m) $('fill').style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
+      if (text) $('status').textContent = text.replace(/\(.*\)/, '').trim() || 'Loading…';
+    },
+    preRun: [() => {
+      Module.FS.mkdir('/data');
+      Module.FS.mount(Module.FS.filesystems.IDBFS, {}, '/data');
+      Module.addRunDependency('saves');
+      Module.FS.syncfs(true, (err) => {
+        if (err) console.error('tiptoe: reading the browser storage failed: ' + err);
+        Module.removeRunDependency('saves');
+      });
+    }],
+    onRuntimeInitialized: () => {
+      $('loading').classList.add('hidden');
+      window.tiptoe.ready = true;
+      if (params.has('autostart')) start();
+      else $('start').classList.remove('hidden');
+    },
+    onAbort: (what) => { lines.push('abort: ' + what); console.error('tiptoe: the game stopped: ' + what); },
+  };
+
+  $('go').addEventListener('click', () => start());
+  $('full').addEventListener('click', () => {
+    const el = document.documentElement;
+    if (!document.fullscreenElement && el.requestFullscreen) el.requestFullscreen().catch(() => {});
+    else if (document.exitFullscreen) document.exitFullscreen().catch(() => {});
+  });
+  addEventListener('pagehide', flush);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flush(); });
+})();
