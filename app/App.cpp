@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/PlatformSettings.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
@@ -157,50 +158,74 @@ int RunApp(const std::vector<std::string>& args) {
     // Headless runs repeat exactly: fixed frame time, and loads finish on the frame their reader does.
     world.Scenes().SetWaitForReader(options.headless);
 
-    int status = 0;
-    if (!LoadFirstScene(world, options)) {
-        status = 1;
-    } else {
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
+    bool loaded = LoadFirstScene(world, options);
+
+    // Everything the frames use, owned by the loop: in a browser the frames outlive this call.
+    struct Running {
+        AppOptions options;
+        std::unique_ptr<World> world;
+        std::unique_ptr<PreferenceStore> store;
+        std::unique_ptr<RealtimeHost> host;
+        std::unique_ptr<ScriptRunner> script;
+        std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+        bool loaded = false;
         int frame = 0;
-        while (!world.QuitRequested() && (options.frames < 0 || frame < options.frames)) {
-            if (script && !script->BeforeFrame()) break;
-            float delta = options.frameTime;
-            if (!options.headless) {
-                auto now = Clock::now();
-                delta = std::chrono::duration<float>(now - last).count();
-                last = now;
-            }
-            if (!host->PumpEvents()) break;  // the player closed the window
-            world.Frame(delta);
-            host->EndFrame();
-            if (script) script->AfterFrame();
-            ++frame;
+        int status = 0;
+    };
+    auto run = std::make_shared<Running>(
+        Running{options, std::move(worldOwner), std::move(store), std::move(host), std::move(script)});
+    run->loaded = loaded;
+    run->status = loaded ? 0 : 1;
+
+    auto frame = [run] {
+        World& world = *run->world;
+        const AppOptions& options = run->options;
+        if (!run->loaded || world.QuitRequested() || (options.frames >= 0 && run->frame >= options.frames))
+            return false;
+        if (run->script && !run->script->BeforeFrame()) return false;
+        float delta = options.frameTime;
+        if (!options.headless) {
+            auto now = std::chrono::steady_clock::now();
+            delta = std::chrono::duration<float>(now - run->last).count();
+            run->last = now;
         }
-        if (!options.screenshot.empty() && !host->Screenshot(options.screenshot)) status = 1;
-        if (script) {
-            if (script->FailedScript()) {
-                Say(script->Error());
-                status = 1;
-            } else if (!script->Finished()) {
+        if (!run->host->PumpEvents()) return false;  // the player closed the window
+        world.Frame(delta);
+        run->host->EndFrame();
+        if (run->script) run->script->AfterFrame();
+        ++run->frame;
+        return true;
+    };
+    auto finished = [run] {
+        const AppOptions& options = run->options;
+        if (run->loaded && !options.screenshot.empty() && !run->host->Screenshot(options.screenshot))
+            run->status = 1;
+        if (run->loaded && run->script) {
+            if (run->script->FailedScript()) {
+                Say(run->script->Error());
+                run->status = 1;
+            } else if (!run->script->Finished()) {
                 Say(options.script.string() + ": the run ended (--frames " + std::to_string(options.frames) +
                     ") before the script did");
-                status = 1;
+                run->status = 1;
             }
         }
-    }
-    // Objects may save on their way out: tear the world down while the store is still attached.
-    // The host releases the window and GPU through the world's subsystems: objects go first, then the
-    // host, then the world.
-    script.reset();
-    world.Clear();
-    host.reset();
-    worldOwner.reset();
-    PlayerPrefs::Save();
-    PlayerPrefs::Attach(nullptr);
-    PlatformSettings::Reset();
-    return status;
+        // Objects may save on their way out: tear the world down while the store is still attached.
+        // The host releases the window and GPU through the world's subsystems: objects go first, then
+        // the host, then the world.
+        run->script.reset();
+        run->world->Clear();
+        run->host.reset();
+        run->world.reset();
+        PlayerPrefs::Save();
+        PlayerPrefs::Attach(nullptr);
+        run->store.reset();
+        PlatformSettings::Reset();
+    };
+    RunFrameLoop(frame, finished);
+    // In a browser the game goes on after this call; its status is the page's to show.
+    if (FrameLoopReturnsAtOnce()) return 0;
+    return run->status;
 }
 
 }  // namespace tiptoe

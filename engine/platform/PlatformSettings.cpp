@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/platform/BrowserStorage.h"
 
 namespace tiptoe {
 
@@ -95,7 +96,11 @@ void Write() {
     }
     std::error_code ec;
     std::filesystem::rename(temp, gFile, ec);
-    if (ec) Log::Warning("Settings could not replace " + gFile.string() + ": " + ec.message());
+    if (ec) {
+        Log::Warning("Settings could not replace " + gFile.string() + ": " + ec.message());
+    } else {
+        PersistDataFolder();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
+#include "engine/platform/BrowserStorage.h"
 
 namespace tiptoe {
 namespace {
@@ -335,7 +336,11 @@ void PreferenceStore::Write(std::string_view key, Value value) {
     std::string error;
     if (WriteToFile(storedKey, it->second, error)) {
         if (auto pending = unsaved_.find(storedKey); pending != unsaved_.end()) unsaved_.erase(pending);
-        if (inTransaction_) groupKeys_.insert(storedKey);
+        if (inTransaction_) {
+            groupKeys_.insert(storedKey);
+        } else {
+            PersistDataFolder();
+        }
         return;
     }
     unsaved_.insert(storedKey);
@@ -382,6 +387,8 @@ void PreferenceStore::EndGroup() {
                    " (kept for this session; retried on the next Save)");
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         unsaved_.insert(groupKeys_.begin(), groupKeys_.end());
+    } else {
+        PersistDataFolder();
     }
     sqlite3_free(error);
     groupKeys_.clear();

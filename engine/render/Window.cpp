@@ -16,6 +16,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     const char* env = std::getenv("TIPTOE_GLES");
     bool gles = options.gles || (env && *env && *env != '0');
+#ifdef __EMSCRIPTEN__
+    gles = true;  // the browser offers WebGL 2, which is OpenGL ES 3.0
+#endif
     if (gles) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
