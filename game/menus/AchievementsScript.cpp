@@ -1,6 +1,7 @@
 #include "game/menus/AchievementsScript.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/core/PlayerPrefsHandler.h"
@@ -56,7 +57,7 @@ void AchievementsScript::ClaimBtnClicked(int achievementNo) {
     if (achievementNo < 0 || achievementNo >= static_cast<int>(achievements.size())) return;
     const Achievement& a = achievements[static_cast<size_t>(achievementNo)];
     PlayerPrefsHandler::SetClaimedAchievement(achievementNo);
-    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + a.coinsRewardPerAchievement);
+    PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), a.coinsRewardPerAchievement));
     if (a._ClaimButton) a._ClaimButton->Object().SetActive(false);
     if (MenusManager::Instance) MenusManager::Instance->RefreshCoinsTexts();
     if (SoundController::instance) SoundController::instance->PlayPickUpSound();

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Analytics.h"
@@ -97,7 +98,7 @@ void MenusManager::RefreshCoinsTexts() {
 }
 
 void MenusManager::GiveCoinsReward_1000() {
-    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + 1000);
+    PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), 1000));
     RefreshCoinsTexts();
 }
 
@@ -107,11 +108,11 @@ void MenusManager::Claim(int Day) {
     Log::Info("Day=" + std::to_string(Day));
     if (Day >= 1 && Day <= 6) {
         int amount = 1000 * Day;
-        PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + amount);
+        PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), amount));
         RefreshCoinsTexts();
         dailyRewardValue = amount;
     } else if (Day == 7) {
-        PlayerPrefsHandler::SetTrophies(PlayerPrefsHandler::Trophies() + 100);
+        PlayerPrefsHandler::SetTrophies(SaturatingAdd(PlayerPrefsHandler::Trophies(), 100));
         RefreshCoinsTexts();
         dailyRewardValue = 100;
     }

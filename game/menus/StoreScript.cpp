@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "game/core/PlayerPrefsHandler.h"
@@ -32,7 +33,7 @@ constexpr std::array<Pack, 5> kPacks{{
 }};
 
 void AddCoins(int amount) {
-    PlayerPrefsHandler::SetCoins(PlayerPrefsHandler::Coins() + amount);
+    PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), amount));
     if (MenusManager::Instance) MenusManager::Instance->RefreshCoinsTexts();
 }
 }  // namespace

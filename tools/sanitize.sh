@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
+# of their own and runs the whole ctest suite under them. Any report fails its test: undefined
+# behaviour stops the process, and a leak fails it at exit. Leaks inside the system's display, sound
+# and GL libraries (not ours, and not fixable here) are suppressed by tools/lsan.supp; everything else
+# that is reported is ours.
+#
+#   tools/sanitize.sh [BUILD_DIR]      (default: build-sanitize; JOBS=4, CC/CXX pick the compiler)
+#
+# GCC works as it is; for clang install clang and libclang-rt-14-dev and run CC=clang CXX=clang++.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build-sanitize}
+jobs=${JOBS:-4}
+
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIPTOE_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$repo/tools/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build"
+ctest -j"$jobs" --output-on-failure
