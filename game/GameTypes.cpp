@@ -39,6 +39,11 @@
 #include "game/world/destruction.h"
 #include "game/world/GenericAction.h"
 #include "game/world/GenericActionListener.h"
+#include "game/wife/FacialExpressions.h"
+#include "game/wife/FacialImpression.h"
+#include "game/wife/SimpleAI.h"
+#include "game/wife/SleepingWife.h"
+#include "game/wife/TypeDialouge.h"
 #include "game/wife/WifeAI.h"
 
 namespace tiptoe {
@@ -72,6 +77,11 @@ void RegisterGameTypes(TypeRegistry& registry) {
     RegisterStateBehaviour<MessageBehaviour>("MessageBehaviour");
     // wife
     registry.Register<WifeAI>("WifeAI");
+    registry.Register<SleepingWife>("SleepingWife");
+    registry.Register<SimpleAI>("SimpleAI");
+    registry.Register<FacialExpressions>("FacialExpressions");
+    registry.Register<FacialImpression>("FacialImpression");
+    registry.Register<TypeDialouge>("TypeDialouge");
     // ui
     registry.Register<ImageFader>("ImageFader");
     registry.Register<CoinMove>("CoinMove");

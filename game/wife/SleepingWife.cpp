@@ -1,0 +1,40 @@
+#include "game/wife/SleepingWife.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/level/GamePlayManager.h"
+#include "game/wife/FacialExpressions.h"
+
+namespace tiptoe {
+
+void SleepingWife::Start() { _facialExpressions.Reset(Object().GetComponent<FacialExpressions>()); }
+
+void SleepingWife::WifeSleep() {
+    if (sleepingParticles) sleepingParticles->SetActive(true);
+}
+
+void SleepingWife::WifeWakeUp() { StartRoutine(WakeUp()); }
+
+Routine SleepingWife::WakeUp() {
+    if (_WifeIsAwaken) co_return;
+    _WifeIsAwaken = true;
+    co_await WaitSeconds{1.0f};
+    if (GamePlayManager* manager = GamePlayManager::Instance) manager->EnablePlayer(false);
+    if (Animator* body = Object().GetComponent<Animator>()) body->SetTrigger(Idle);
+    if (sleepingWifeCam) sleepingWifeCam->SetActive(true);
+    if (sleepingParticles) sleepingParticles->SetActive(false);
+    if (_facialExpressions) _facialExpressions->ChangeExpressionAnimation("WakeUp");
+    co_await WaitSeconds{4.0f};
+    if (GamePlayManager* manager = GamePlayManager::Instance) manager->ShowCutScene(manager->levelFailCutScene);
+}
+
+void SleepingWife::Register(TypeBuilder<SleepingWife>& type) {
+    type.Field("sleepingParticles", &SleepingWife::sleepingParticles);
+    type.Field("sleepingWifeCam", &SleepingWife::sleepingWifeCam);
+    type.Field("_WifeIsAwaken", &SleepingWife::_WifeIsAwaken);
+    type.Operation("WifeSleep", &SleepingWife::WifeSleep);
+    type.Operation("WifeWakeUp", &SleepingWife::WifeWakeUp);
+}
+
+}  // namespace tiptoe
