@@ -69,11 +69,11 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(int index) {
     AsyncSceneLoad* raw = load.get();
     PrefabLibrary* library = &library_;
     load->parsed_ = std::async(std::launch::async, [raw, library]() -> std::shared_ptr<SceneDocument> {
-        raw->progress_ = 0.1f;
+        raw->readProgress_ = 0.1f;
         auto doc = ReadSceneFile(raw->file_, raw->parseError_);
-        raw->progress_ = 0.5f;
+        raw->readProgress_ = 0.5f;
         if (doc) PreloadPrefabs(*doc->json, *library);
-        raw->progress_ = 0.9f;
+        raw->readProgress_ = 0.9f;
         return doc;
     });
     // Headless runs must repeat: what a loading screen reads from Progress() may not depend on how
@@ -92,6 +92,7 @@ void SceneManager::Fail(AsyncSceneLoad& load, const std::string& error) {
 }
 
 void SceneManager::Poll() {
+    for (auto& load : loads_) load->progress_ = load->readProgress_.load();
     while (!loads_.empty()) {
         auto load = loads_.front();
         if (!load->parsed_.valid()) {

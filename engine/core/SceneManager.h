@@ -20,8 +20,10 @@ class World;
 /// One scene load in progress.
 class AsyncSceneLoad {
 public:
-    /// 0 to 0.9 while reading; stays at 0.9 until activation is allowed; 1 when done.
-    float Progress() const { return progress_.load(); }
+    /// 0 to 0.9 while reading; stays at 0.9 until activation is allowed; 1 when done. It moves on at
+    /// the start of each frame, to what the reader has reached by then, so a load checked in the frame
+    /// it started reports 0 however fast the reader is (and whether a headless run waited for it).
+    float Progress() const { return progress_; }
     bool IsDone() const { return done_; }
     bool Failed() const { return failed_; }
     /// What went wrong, one line per error; empty on success.
@@ -34,7 +36,9 @@ private:
     friend class SceneManager;
     int index_ = -1;
     std::filesystem::path file_;
-    std::atomic<float> progress_{0.0f};
+    float progress_ = 0.0f;
+    // Written by the reader thread; published into progress_ by SceneManager::Poll.
+    std::atomic<float> readProgress_{0.0f};
     bool allowActivation_ = true;
     bool done_ = false;
     bool failed_ = false;
@@ -77,8 +81,8 @@ public:
 
     int ActiveSceneIndex() const { return activeIndex_; }
     const std::string& ActiveSceneName() const { return activeName_; }
-    /// With waiting on, a load reads its file before LoadSceneAsync returns (progress 0.9 at once), so
-    /// a headless run repeats exactly whatever the reader thread's speed.
+    /// With waiting on, a load reads its file before LoadSceneAsync returns (progress 0.9 from the next
+    /// frame on), so a headless run repeats exactly whatever the reader thread's speed.
     void SetWaitForReader(bool wait) { waitForReader_ = wait; }
 
     /// Completes loads that are ready; the world calls it at the start of each frame.

@@ -2,7 +2,9 @@
 // (background, bar, held activation, and what it does with a scene that cannot be loaded).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "engine/ui/Toast.h"
 #include "game/menus/LinkOpener.h"
@@ -84,8 +86,8 @@ TEST_F(SplashTest, DecliningGoesOnButAsksAgainNextLaunchAndAcceptedGoesStraightO
     EXPECT_TRUE(Loading()->Enabled());
 }
 
-TEST_F(SplashTest, LoadingScreenShowsABackgroundAndTheBarAndActivatesAtNinetyPercent) {
-    for (int unlocked : {2, 3}) {
+TEST_F(SplashTest, LoadingScreenShowsABackgroundTheBarAndThePromotionFromThreeUnlockedLevels) {
+    for (int unlocked : {1, 2, 3}) {
         SCOPED_TRACE("mode 0 levels unlocked: " + std::to_string(unlocked));
         PlayerPrefsHandler::SetMode0_UnlockLevel(unlocked);
         PlayerPrefs::SetInt("PrivacyPolicy", 1);
@@ -98,13 +100,43 @@ TEST_F(SplashTest, LoadingScreenShowsABackgroundAndTheBarAndActivatesAtNinetyPer
             << picture;
         EXPECT_FLOAT_EQ(Obj("Loading/Bar")->GetComponent<Image>()->fillAmount, 0.0f);
         EXPECT_EQ(Active("Promo"), unlocked > 2);
-        // The read is done at once (headless), so the second check, a second after the screen came
-        // up, allows activation and the menu replaces the splash in the frame after it.
-        Run(0.85);
-        EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 0);
-        EXPECT_FLOAT_EQ(Obj("Loading/Bar")->GetComponent<Image>()->fillAmount, 0.0f);
-        Run(0.2);
-        EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1);
+        EXPECT_TRUE(WaitForScene(1));
+    }
+}
+
+/// The first check, a second after the screen appears, sees a load that has only just started; the
+/// second, a second later, sees it read (held at 0.9) and lets the new scene in. The same whether the
+/// run waits for the reader (headless) or not (a window).
+TEST_F(SplashTest, LoadingHandsOverOnTheSecondCheckHeadlessAndWindowed) {
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "windowed");
+        world.Scenes().SetWaitForReader(headless);
+        PlayerPrefs::SetInt("PrivacyPolicy", 1);
+        LoadSplash();
+        while (!Loading()->Enabled()) world.Frame(kFrame);
+        const double shown = world.GetTime().TimeSinceStart();
+        Image* bar = Obj("Loading/Bar")->GetComponent<Image>();
+        bar->SetFillAmount(0.5f);  // so that the first check's reading shows
+        double firstCheck = -1, handover = -1;
+        float lastFill = -1;
+        for (int i = 0; i < 5 * 60 && handover < 0; ++i) {
+            world.Frame(kFrame);
+            const double now = world.GetTime().TimeSinceStart() - shown;
+            if (world.Scenes().ActiveSceneIndex() == 1) {
+                handover = now;
+                break;
+            }
+            lastFill = bar->fillAmount;
+            if (firstCheck < 0 && lastFill != 0.5f) {
+                firstCheck = now;
+                EXPECT_FLOAT_EQ(lastFill, 0.0f) << "the first check saw more than a load just started";
+                // A window's reader runs on its own thread in real time; give it time to finish.
+                if (!headless) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        EXPECT_NEAR(firstCheck, 1.0, 1.5 * kFrame);
+        EXPECT_FLOAT_EQ(lastFill, 0.9f) << "the second check showed the load held at 90 percent";
+        EXPECT_NEAR(handover, 2.0 + kFrame, 1.5 * kFrame) << "the scene comes in the frame after the second check";
     }
 }
 
