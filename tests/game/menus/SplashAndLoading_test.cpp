@@ -71,6 +71,12 @@ TEST_F(SplashTest, DecliningGoesOnButAsksAgainNextLaunchAndAcceptedGoesStraightO
     Run(3.1);
     Splash()->DeclineBtnClicked();
     EXPECT_FALSE(PlayerPrefs::HasKey("PrivacyPolicy"));
+    EXPECT_FALSE(Active("Privacy"));
+    // The same 0.05 s as an accept before the loading screen comes.
+    Run(0.03);
+    EXPECT_FALSE(Loading()->Enabled());
+    Run(0.02);
+    EXPECT_TRUE(Loading()->Enabled());
     EXPECT_TRUE(WaitForScene(1));
 
     PlayerPrefs::SetInt("Sound", 0);  // the player's own choice survives later launches
