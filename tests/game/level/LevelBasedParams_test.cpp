@@ -14,6 +14,10 @@ TEST_F(LevelScriptTest, TaskIndexMovesOnAndBackWithinTheList) {
     LoadGamePlay();
     Play();
     LevelBasedParams* level = manager->currentLevel;
+    // Play starts on the first task, so the first step forward shows the second.
+    level->SetCurrentTask(1);
+    EXPECT_EQ(TextOf("Canvas/Task/Label"), "Fill the kettle");
+    level->SetCurrentTask(-1);
     // (argument, task shown afterwards) in order, on the three tasks of the level.
     const std::pair<int, const char*> steps[] = {
         {0, "Find the kettle"},  // back on the first task: stays, shown again
@@ -77,6 +81,14 @@ TEST_F(LevelScriptTest, LookAtWifeTurnsThePlayerAndRunsAQuarterSpeedSecondThatPa
     EXPECT_TRUE(controller->playerCanMove);
     EXPECT_TRUE(controller->cameraCanMove);
     EXPECT_FLOAT_EQ(world.GetTime().TimeScale(), 1.0f);
+
+    // Without a pause the look ends by itself after one game second, at normal speed again.
+    Obj("LevelA")->SendMessage("LookAtWife");
+    Run(0.95);
+    EXPECT_FLOAT_EQ(world.GetTime().TimeScale(), 0.25f);
+    Run(0.1);
+    EXPECT_FLOAT_EQ(world.GetTime().TimeScale(), 1.0f);
+    EXPECT_TRUE(controller->playerCanMove);
 }
 
 }  // namespace
