@@ -14,7 +14,6 @@ namespace tiptoe {
 
 namespace {
 constexpr std::string_view kMarketPrefix = "market://details?id=";
-constexpr std::string_view kStorePage = "https://play.google.com/store/apps/details?id=";
 
 bool SafeChars(std::string_view s) {
     for (unsigned char c : s) {
@@ -35,7 +34,8 @@ std::string LinkOpener::DesktopAddress(std::string_view link, std::string& why) 
     }
     if (link.starts_with("https://") && link.size() > 8) return std::string(link);
     if (link.starts_with(kMarketPrefix) && link.size() > kMarketPrefix.size()) {
-        return std::string(kStorePage) + std::string(link.substr(kMarketPrefix.size()));
+        why = "store links open in the phone's store app, and the desktop has none";
+        return {};
     }
     why = "only https: and market://details?id= links are opened";
     return {};
@@ -44,6 +44,11 @@ std::string LinkOpener::DesktopAddress(std::string_view link, std::string& why) 
 bool LinkOpener::Open(std::string_view link) {
     std::string why;
     std::string address = DesktopAddress(link, why);
+    if (address.empty() && link.starts_with(kMarketPrefix) && SafeChars(link) && link.size() > kMarketPrefix.size()) {
+        // Not a failure: the desktop simply has no store app to hand the link to.
+        Log::Info("LinkOpener: " + std::string(link) + " not opened: " + why);
+        return false;
+    }
     if (address.empty()) {
         Log::Warning("LinkOpener: '" + std::string(link) + "' not opened: " + why);
         return false;

@@ -1,7 +1,8 @@
 #pragma once
-// Opens a link in the system browser: only "https:" and "market:" links, handed to the desktop's
-// opener directly (never through a shell). A store link ("market://details?id=X") opens the store's
-// web page on the desktop. Without a desktop session the request is only logged.
+// Opens a link in the system browser: only "https:" links, handed to the desktop's opener directly
+// (never through a shell). A store link ("market://details?id=X") belongs to a phone's store app; the
+// desktop has none, so it is logged and nothing opens. Without a desktop session every request is only
+// logged.
 #include <string>
 #include <string_view>
 

@@ -187,15 +187,15 @@ TEST_F(SplashTest, ASceneFileThatFailsToLoadGoesBackToTheMenu) {
     EXPECT_TRUE(log.Contains("scene 2 could not be loaded")) << log.Text();
 }
 
-TEST(LinkOpenerTest, OnlyHttpsAndStoreLinksAreOpened) {
+TEST(LinkOpenerTest, OnlyHttpsLinksAreOpenedOnTheDesktop) {
     struct Case {
         const char* link;
         const char* address;  // "" when refused
     };
     const Case cases[] = {
         {"https://example.org/privacy", "https://example.org/privacy"},
-        {"market://details?id=com.example.game",
-         "https://play.google.com/store/apps/details?id=com.example.game"},
+        // A store link is for a phone's store app: the desktop logs it and opens nothing.
+        {"market://details?id=com.example.game", ""},
         {"http://example.org", ""},
         {"file:///etc/passwd", ""},
         {"https://example.org/a b", ""},

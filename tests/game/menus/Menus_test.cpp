@@ -1,0 +1,240 @@
+// The menu's controllers on a small menu scene: which screens each main-menu button shows, links,
+// daily claims, the store's packs, achievements by mode, the settings' quality buttons and the timed
+// reward's running total.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/platform/PlatformSettings.h"
+#include "engine/platform/RewardClock.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/ui/Slider.h"
+#include "game/menus/AchievementsScript.h"
+#include "game/menus/IntegrationTimedRewards.h"
+#include "game/menus/MenusManager.h"
+#include "game/menus/SettingsScript.h"
+#include "game/menus/StoreScript.h"
+#include "game/menus/TimedRewards.h"
+#include "game/support/GamePlayScene.h"
+
+namespace tiptoe::testing {
+namespace {
+
+const char* kMenu = R"({"name": "menu", "objects": [
+  {"name": "Menus", "components": [{"type": "MenusManager", "fields": {
+    "coinsTexts": ["Main/Coins", "Store/Coins"], "mainMenuScreen": "Main", "levelSelectionScreen": "Levels",
+    "storeScreen": "Store", "achievementScreen": "Achievements", "settingsScreen": "Settings", "exitScreen": "Exit",
+    "mainMenuLiveScene": "Live", "privacyPolicyLink": "https://example.org/privacy", "appPackageId": "org.example.tiptoe"}}]},
+  {"name": "Live"},
+  {"name": "Main", "children": [{"name": "Coins", "components": [{"type": "Text"}]}]},
+  {"name": "Levels", "active": false},
+  {"name": "Store", "active": false, "components": [{"type": "StoreScript", "fields": {
+      "videoCounterTexts": ["Store/P1", "Store/P2", "Store/P3", "Store/P4", "Store/P5"]}}],
+    "children": [{"name": "Coins", "components": [{"type": "Text"}]},
+      {"name": "P1", "components": [{"type": "Text"}]}, {"name": "P2", "components": [{"type": "Text"}]},
+      {"name": "P3", "components": [{"type": "Text"}]}, {"name": "P4", "components": [{"type": "Text"}]},
+      {"name": "P5", "components": [{"type": "Text"}]}]},
+  {"name": "Achievements", "active": false, "components": [{"type": "AchievementsScript", "fields": {"achievements": [
+      {"achievementValue": 5, "_ClaimButton": "Achievements/B0", "coinsRewardPerAchievement": 100},
+      {"achievementValue": 1, "_ClaimButton": "Achievements/B1", "coinsRewardPerAchievement": 200},
+      {"achievementValue": 0, "_ClaimButton": "Achievements/B2", "coinsRewardPerAchievement": 300},
+      {"achievementType": "UnlockPlayer", "achievementValue": 0, "_ClaimButton": "Achievements/B3", "coinsRewardPerAchievement": 400},
+      {"achievementValue": 2, "_ClaimButton": "Achievements/B4", "coinsRewardPerAchievement": 500}]}}],
+    "children": [{"name": "B0", "components": [{"type": "Button"}]}, {"name": "B1", "components": [{"type": "Button"}]},
+                 {"name": "B2", "components": [{"type": "Button"}]}, {"name": "B3", "components": [{"type": "Button"}]},
+                 {"name": "B4", "components": [{"type": "Button"}]}]},
+  {"name": "Settings", "active": false, "components": [{"type": "SettingsScript", "fields": {
+      "volumeSlider": "Settings/Volume", "graphicsBtnImageObjects": ["Settings/Low", "Settings/Medium", "Settings/High"],
+      "graphicsSelectedBtnSprite": "builtin:circle", "graphicsUnselectedBtnSprite": "builtin:ring"}}],
+    "children": [{"name": "Volume", "components": [{"type": "Slider"}]}, {"name": "Low", "components": [{"type": "Image"}]},
+                 {"name": "Medium", "components": [{"type": "Image"}]}, {"name": "High", "components": [{"type": "Image"}]}]},
+  {"name": "Exit", "active": false},
+  {"name": "Gift", "components": [{"type": "TimedRewards", "fields": {"rewards": [
+      {"unitName": "Stars", "amount": 50}, {"unitName": "Stars", "amount": 70}]}},
+    {"type": "IntegrationTimedRewards"}]}]})";
+
+class MenuTest : public GamePlaySceneTest {
+protected:
+    void SetUp() override {
+        GamePlaySceneTest::SetUp();
+        Write("scenes/menu.json", kMenu);
+        world.Scenes().LoadScene(1);
+        world.Frame(kFrame);
+        ASSERT_EQ(world.Scenes().ActiveSceneIndex(), 1);
+        menus = MenusManager::Instance;
+        ASSERT_NE(menus, nullptr);
+    }
+    void TearDown() override {
+        PlatformSettings::Reset();
+        GamePlaySceneTest::TearDown();
+    }
+    std::string TextOf(const char* path) { return Obj(path)->GetComponent<Text>()->GetText(); }
+    Button* ButtonAt(const char* path) { return Obj(path)->GetComponent<Button>(); }
+    MenusManager* menus = nullptr;
+};
+
+TEST_F(MenuTest, MainMenuButtonsShowTheirScreenAndOnlySettingsKeepTheMainMenu) {
+    EXPECT_EQ(TextOf("Main/Coins"), "1000");
+    struct Case {
+        int no;
+        const char* screen;  // nullptr: nothing changes
+        bool mainMenuStays;
+    };
+    const Case cases[] = {{0, "Levels", false}, {1, "Store", false}, {2, "Achievements", false},
+                          {3, "Settings", true},  {4, "Exit", false},  {5, nullptr, true}, {-1, nullptr, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.no);
+        menus->MainMenuScreenBtnClicked(c.no);
+        if (c.screen) {
+            EXPECT_TRUE(Active(c.screen));
+        }
+        EXPECT_EQ(Active("Main"), c.mainMenuStays);
+        EXPECT_EQ(Active("Live"), c.mainMenuStays);
+        if (c.screen) {
+            menus->BackToMainMenu(Obj(c.screen));
+            EXPECT_FALSE(Active(c.screen));
+        }
+        EXPECT_TRUE(Active("Main"));
+        EXPECT_TRUE(Active("Live"));
+    }
+}
+
+TEST_F(MenuTest, LinksGoToTheOpenerAndTheStoreLinkNamesThisGame) {
+    // No desktop session, so nothing is really opened while the test runs.
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    LogCapture log;
+    menus->OpenLinks(1);
+    EXPECT_TRUE(log.Contains("market://details?id=org.example.tiptoe not opened: store links open in the phone's store app"))
+        << log.Text();
+    menus->OpenLinks(7);
+    EXPECT_TRUE(log.Contains("https://example.org/privacy")) << log.Text();
+    menus->OpenLinks(0);  // no more-games link set: refused with a message, the game goes on
+    EXPECT_TRUE(log.Contains("the link is empty")) << log.Text();
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+TEST_F(MenuTest, DailyClaimsPayCoinsForDaysOneToSixAndTrophiesOnTheSeventh) {
+    struct Case {
+        int day, coins, trophies, value;
+    };
+    const Case cases[] = {{3, 3000, 0, 3000}, {6, 6000, 0, 6000}, {7, 0, 100, 100}, {0, 0, 0, 100}, {8, 0, 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        int coins = PlayerPrefsHandler::Coins(), trophies = PlayerPrefsHandler::Trophies();
+        LogCapture log;
+        menus->Claim(c.day);
+        EXPECT_TRUE(log.Contains("Day=" + std::to_string(c.day)));
+        EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, c.coins);
+        EXPECT_EQ(PlayerPrefsHandler::Trophies() - trophies, c.trophies);
+        EXPECT_EQ(menus->dailyRewardValue, c.value);
+        EXPECT_EQ(TextOf("Main/Coins"), std::to_string(PlayerPrefsHandler::Coins()));
+    }
+}
+
+TEST_F(MenuTest, StorePacksPayOnTheirLastVideoAndOnlyWhileTheStoreIsOpen) {
+    Data_KJ::AdType = 3;  // the 5000-coin pack, three videos
+    Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(PlayerPrefsHandler::VideoPack2Counter(), 0) << "store closed: nothing counts";
+    menus->MainMenuScreenBtnClicked(1);
+    EXPECT_EQ(TextOf("Store/P2"), "0/3");
+    int coins = PlayerPrefsHandler::Coins();
+    for (int i = 1; i <= 3; ++i) Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, 5000);
+    EXPECT_EQ(TextOf("Store/P2"), "0/3");
+    EXPECT_EQ(TextOf("Store/Coins"), std::to_string(PlayerPrefsHandler::Coins()));
+    // A damaged counter starts its pack over instead of counting past the payout for ever.
+    PlayerPrefsHandler::SetVideoPack1Counter(9);
+    LogCapture log;
+    Data_KJ::AdType = 2;
+    Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(TextOf("Store/P1"), "1/2");
+    EXPECT_TRUE(log.Contains("videoPack1Counter = 9 is outside 0 to 1")) << log.Text();
+}
+
+TEST_F(MenuTest, AchievementsFollowTheModeOfTheirIndexAndUnlockStrictlyAboveTheirValue) {
+    PlayerPrefsHandler::SetMode0_UnlockLevel(5);  // achievement 0 needs more than 5, 1 more than 1
+    PlayerPrefsHandler::SetMode1_UnlockLevel(1);  // achievement 2 (mode 1) needs more than 0
+    PlayerPrefsHandler::SetMode2_UnlockLevel(2);  // achievement 4 (mode 2) needs more than 2
+    menus->MainMenuScreenBtnClicked(2);
+    world.Frame(kFrame);
+    const bool unlocked[] = {false, true, true, false, false};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PlayerPrefsHandler::GetUnlockedAchievement(i), unlocked[i] ? 1 : 0);
+        EXPECT_EQ(ButtonAt(("Achievements/B" + std::to_string(i)).c_str())->interactable, unlocked[i]);
+    }
+    int coins = PlayerPrefsHandler::Coins();
+    ButtonAt("Achievements/B1")->onClick.AddListener(
+        [this] { Obj("Achievements")->GetComponent<AchievementsScript>()->ClaimBtnClicked(1); });
+    EXPECT_TRUE(ButtonAt("Achievements/B1")->Press());
+    EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, 200);
+    EXPECT_FALSE(Active("Achievements/B1"));
+    EXPECT_EQ(TextOf("Main/Coins"), std::to_string(coins + 200));
+    EXPECT_FALSE(ButtonAt("Achievements/B0")->Press()) << "a locked achievement cannot be claimed";
+    // The next visit to the menu still shows it paid.
+    world.Scenes().LoadScene(1);
+    world.Frame(kFrame);
+    MenusManager::Instance->MainMenuScreenBtnClicked(2);
+    world.Frame(kFrame);
+    EXPECT_FALSE(Active("Achievements/B1"));
+    EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, 200);
+}
+
+TEST_F(MenuTest, QualityButtonsFollowThePlatformLevel) {
+    struct Case {
+        int level;
+        int selected;  // -1: none
+    };
+    for (const Case& c : {Case{2, 1}, Case{0, -1}, Case{3, 2}, Case{1, 0}}) {
+        SCOPED_TRACE(c.level);
+        QualitySettings::SetQualityLevel(c.level);
+        menus->MainMenuScreenBtnClicked(3);
+        const char* buttons[] = {"Settings/Low", "Settings/Medium", "Settings/High"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Obj(buttons[i])->GetComponent<Image>()->GetSprite().path,
+                      i == c.selected ? "builtin:circle" : "builtin:ring");
+        }
+        Obj("Settings")->GetComponent<SettingsScript>()->BackBtnClicked();
+    }
+    menus->MainMenuScreenBtnClicked(3);
+    Obj("Settings")->GetComponent<SettingsScript>()->SetGraphicSettings(2);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 3);
+    EXPECT_EQ(PlatformSettings::QualityLevel(), 3);
+    QualitySettings::SetQualityLevel(2);
+}
+
+TEST_F(MenuTest, MovingTheVolumeSliderSetsTheListenerNotTheSoundSwitches) {
+    PlayerPrefs::SetInt("Sound", 1);
+    menus->MainMenuScreenBtnClicked(3);
+    Obj("Settings/Volume")->GetComponent<Slider>()->SetValue(0.0f);
+    Obj("Settings")->GetComponent<SettingsScript>()->UpdateVolume();
+    EXPECT_FLOAT_EQ(AudioListener::Volume(), 0.0f);
+    EXPECT_FLOAT_EQ(PlatformSettings::MasterVolume(), 0.0f);
+    EXPECT_EQ(PlayerPrefs::GetInt("Sound", -1), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("Music"));
+    AudioListener::SetVolume(1.0f);
+}
+
+TEST_F(MenuTest, TimedClaimsAddUpUnderTheirOwnKeyAndLeaveTheCoins) {
+    int coins = PlayerPrefsHandler::Coins();
+    TimedRewards* gift = TimedRewards::Instance;
+    ASSERT_NE(gift, nullptr);
+    RewardClock::Freeze(1772712000);
+    LogCapture log;
+    gift->ClaimReward();
+    gift->ClaimReward();  // not open again yet
+    RewardClock::Shift(gift->waitSeconds);
+    gift->ClaimReward();
+    RewardClock::Reset();
+    EXPECT_EQ(PlayerPrefs::GetInt("MY_REWARD_KEY", 0), 120);
+    EXPECT_EQ(PlayerPrefsHandler::Coins(), coins);
+    EXPECT_TRUE(log.Contains("Stars\n50")) << log.Text();
+}
+
+}  // namespace
+}  // namespace tiptoe::testing
