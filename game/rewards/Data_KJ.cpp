@@ -16,8 +16,8 @@ void SendAdEvent(std::string_view placement) {
 }
 
 /// Raises a reward without argument when anyone listens, then reports it.
-void Grant(const RewardEvent<>& event, std::string_view placement) {
-    if (event.HasSubscribers()) event.Raise();
+void Grant(const Signal<>& event, std::string_view placement) {
+    if (event.HasSubscribers()) event.Emit();
     SendAdEvent(placement);
 }
 
@@ -50,9 +50,9 @@ void Data_KJ::RewardedAdWatched() {
             int mode = PlayerPrefsHandler::CurrentMode();
             if (OnRewardLevel.HasSubscribers()) {
                 if (mode == 1) {
-                    OnRewardLevel.Raise(PlayerPrefsHandler::Mode1_UnlockLevel());
+                    OnRewardLevel.Emit(PlayerPrefsHandler::Mode1_UnlockLevel());
                 } else if (mode == 0) {
-                    OnRewardLevel.Raise(PlayerPrefsHandler::Mode0_UnlockLevel());
+                    OnRewardLevel.Emit(PlayerPrefsHandler::Mode0_UnlockLevel());
                 }
             }
             SendAdEvent("Level Unlock");

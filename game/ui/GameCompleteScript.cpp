@@ -15,7 +15,7 @@ namespace tiptoe {
 
 namespace {
 GamePlayUIManager* Interface() {
-    return GamePlayManager::Instance ? GamePlayManager::Instance->uiManager : nullptr;
+    return GamePlayManager::Instance ? GamePlayManager::Instance->uiManager.Get() : nullptr;
 }
 }  // namespace
 
@@ -36,12 +36,11 @@ void GameCompleteScript::PayReward() {
 }
 
 void GameCompleteScript::OnEnable() {
-    Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(this, &GameCompleteScript::GiveCoinsReward_2x));
+    doubleCoinsReward_ = Data_KJ::OnRewardCoins_2x.Connect([this] { GiveCoinsReward_2x(); });
 }
 
 void GameCompleteScript::OnDisable() {
-    Data_KJ::OnRewardCoins_2x.Unsubscribe(
-        RewardCoins_2x::Bind(this, &GameCompleteScript::GiveCoinsReward_2x));
+    doubleCoinsReward_.Reset();
 }
 
 void GameCompleteScript::GiveCoinsReward_2x() {

@@ -2,6 +2,7 @@
 // The completion panel: pays the level's coins when it first shows, doubles them after a watched
 // double-coins video, and counts toward the large cross-promotion panel.
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -14,7 +15,7 @@ public:
     /// Coins paid for a completed level.
     int rewardCoins = 100;
     /// Shows the coins won on this panel.
-    Text* rewardText = nullptr;
+    Ref<Text> rewardText;
 
     /// First showing: completion sound, shows the reward (paying it unless the completion already
     /// did), refreshes the coin counters, counts toward the cross-promotion panel.
@@ -32,6 +33,7 @@ public:
 
 private:
     bool paid_ = false;
+    Subscription doubleCoinsReward_;
 };
 
 }  // namespace tiptoe

@@ -18,11 +18,11 @@ void GameOverScript::OnEnable() {
     if (PlayerPrefsHandler::CurrentMode() == 1 && PlayerPrefsHandler::CurrentLevel() == 9 && levelSkipBtn) {
         levelSkipBtn->SetActive(false);
     }
-    Data_KJ::OnRewardSkipLevel.Subscribe(RewardSkipLevel::Bind(this, &GameOverScript::SkipLevel));
+    skipReward_ = Data_KJ::OnRewardSkipLevel.Connect([this] { SkipLevel(); });
 }
 
 void GameOverScript::OnDisable() {
-    Data_KJ::OnRewardSkipLevel.Unsubscribe(RewardSkipLevel::Bind(this, &GameOverScript::SkipLevel));
+    skipReward_.Reset();
 }
 
 void GameOverScript::SkipLevel() {

@@ -2,6 +2,7 @@
 // The failure panel: plays the failure sound when it first shows and, after a watched skip-level
 // video, moves the progression on as a completion would and reloads the game-play scene.
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -12,7 +13,7 @@ class TypeBuilder;
 class GameOverScript : public Component {
 public:
     /// The skip-level reward-video button; hidden on the last level of the last mode.
-    GameObject* levelSkipBtn = nullptr;
+    Ref<GameObject> levelSkipBtn;
 
     /// First showing: the failure sound.
     void Start() override;
@@ -25,6 +26,7 @@ public:
     static void Register(TypeBuilder<GameOverScript>& type);
 
 private:
+    Subscription skipReward_;
     bool skipped_ = false;
 };
 

@@ -279,7 +279,7 @@ TEST_F(UiTest, SliderFollowsTheDragAndReportsOnlyChanges) {
         "]}");
     auto* slider = Get<Slider>("Canvas/Volume");
     std::vector<float> reported;
-    slider->ValueChanged().Connect([&](float v) { reported.push_back(v); });
+    Subscription listening = slider->ValueChanged().Connect([&](float v) { reported.push_back(v); });
     EXPECT_EQ(slider->Value(), 5.0f);
     EXPECT_FLOAT_EQ(Get<RectTransform>("Canvas/Volume/Fill")->anchorMax.x, 0.5f);
     // The slider spans x 440..840 on the screen.

@@ -1,5 +1,5 @@
-// The reward hub: which event each reward number raises, what analytics hears, and the handler list's
-// equality, removal and raise-snapshot rules.
+// The reward hub: which event each reward number raises, what analytics hears, and how subscriptions
+// come and go (a handle per subscription, dropped with its subscriber; a raise runs over a snapshot).
 #include "game/rewards/Data_KJ.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@ std::vector<std::string> journal;
 
 /// Listens to every reward event and writes what it heard into the journal.
 struct Listener {
+    explicit Listener(std::string n) : name(std::move(n)) {}
     std::string name;
     void Coins1000() { journal.push_back(name + ":1000"); }
     void Coins3000() { journal.push_back(name + ":3000"); }
@@ -35,17 +36,19 @@ struct Listener {
     void Skip() { journal.push_back(name + ":skip"); }
     void Wife() { journal.push_back(name + ":wife"); }
 
+    std::vector<Subscription> subscriptions;
+
     void SubscribeAll() {
-        Data_KJ::OnRewardCoins_1000.Subscribe(RewardCoins_1000::Bind(this, &Listener::Coins1000));
-        Data_KJ::OnRewardCoins_3000.Subscribe(RewardCoins_3000::Bind(this, &Listener::Coins3000));
-        Data_KJ::OnRewardCoins_5000.Subscribe(RewardCoins_5000::Bind(this, &Listener::Coins5000));
-        Data_KJ::OnRewardCoins_10000.Subscribe(RewardCoins_10000::Bind(this, &Listener::Coins10000));
-        Data_KJ::OnRewardCoins_15000.Subscribe(RewardCoins_15000::Bind(this, &Listener::Coins15000));
-        Data_KJ::OnRewardCoins_20000.Subscribe(RewardCoins_20000::Bind(this, &Listener::Coins20000));
-        Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(this, &Listener::Coins2x));
-        Data_KJ::OnRewardLevel.Subscribe(RewardLevel::Bind(this, &Listener::Level));
-        Data_KJ::OnRewardSkipLevel.Subscribe(RewardSkipLevel::Bind(this, &Listener::Skip));
-        Data_KJ::OnRewardWifeDistraction.Subscribe(RewardWifeDistraction::Bind(this, &Listener::Wife));
+        subscriptions.push_back(Data_KJ::OnRewardCoins_1000.Connect([this] { Coins1000(); }));
+        subscriptions.push_back(Data_KJ::OnRewardCoins_3000.Connect([this] { Coins3000(); }));
+        subscriptions.push_back(Data_KJ::OnRewardCoins_5000.Connect([this] { Coins5000(); }));
+        subscriptions.push_back(Data_KJ::OnRewardCoins_10000.Connect([this] { Coins10000(); }));
+        subscriptions.push_back(Data_KJ::OnRewardCoins_15000.Connect([this] { Coins15000(); }));
+        subscriptions.push_back(Data_KJ::OnRewardCoins_20000.Connect([this] { Coins20000(); }));
+        subscriptions.push_back(Data_KJ::OnRewardCoins_2x.Connect([this] { Coins2x(); }));
+        subscriptions.push_back(Data_KJ::OnRewardLevel.Connect([this](int v) { Level(v); }));
+        subscriptions.push_back(Data_KJ::OnRewardSkipLevel.Connect([this] { Skip(); }));
+        subscriptions.push_back(Data_KJ::OnRewardWifeDistraction.Connect([this] { Wife(); }));
     }
 };
 
@@ -175,7 +178,7 @@ TEST_F(RewardHubTest, SkipRunsTheSubscriberThenTheAdEventThenTheDesignEventAfter
             manager->UnlockNextLevel();
         }
     } skipper{manager};
-    Data_KJ::OnRewardSkipLevel.Subscribe(RewardSkipLevel::Bind(&skipper, &Skipper::Skip));
+    Subscription skip = Data_KJ::OnRewardSkipLevel.Connect([&skipper] { skipper.Skip(); });
     Data_KJ::AdType = 9;
     Data_KJ::RewardedAdWatched();
     EXPECT_EQ(journal, (std::vector<std::string>{"skip"}));
@@ -184,53 +187,57 @@ TEST_F(RewardHubTest, SkipRunsTheSubscriberThenTheAdEventThenTheDesignEventAfter
     EXPECT_EQ(PlayerPrefsHandler::CurrentLevel(), 3);
 }
 
-TEST_F(RewardHubTest, HandlersAreEqualBySubscriberAndOperationAndUnsubscribeRemovesTheLastEqual) {
+TEST_F(RewardHubTest, EachSubscriptionRunsOnceAndGoesWithItsHandle) {
     Listener a{"a"}, b{"b"};
-    auto aCoins = RewardCoins_1000::Bind(&a, &Listener::Coins1000);
     auto& event = Data_KJ::OnRewardCoins_1000;
-    event.Subscribe(aCoins);
-    event.Subscribe(RewardCoins_1000::Bind(&b, &Listener::Coins1000));
-    event.Subscribe(RewardCoins_1000::Bind(&a, &Listener::Coins1000));  // a second time
-    event.Subscribe(RewardCoins_1000::Bind(&a, &Listener::Coins3000));  // same subscriber, other operation
-    event.Raise();
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:1000", "b:1000", "a:1000", "a:3000"}));
+    Subscription first = event.Connect([&a] { a.Coins1000(); });
+    Subscription other = event.Connect([&b] { b.Coins1000(); });
+    Subscription twice = event.Connect([&a] { a.Coins1000(); });  // the same screen subscribed again
+    Data_KJ::AdType = 1;
+    Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:1000", "b:1000", "a:1000"}));
 
-    // The same operation of another subscriber is not equal.
-    Listener c{"c"};
-    event.Unsubscribe(RewardCoins_1000::Bind(&c, &Listener::Coins1000));
-    EXPECT_EQ(event.Count(), 4u);
-    // A handler made afresh is equal; the last of the two equal ones goes.
-    event.Unsubscribe(RewardCoins_1000::Bind(&a, &Listener::Coins1000));
-    event.Unsubscribe(RewardCoins_1000::Bind(&a, &Listener::Coins3000));
+    // Dropping one of two equal subscriptions removes that one only.
+    twice.Reset();
+    EXPECT_FALSE(twice.Connected());
     journal.clear();
-    event.Raise();
+    Data_KJ::RewardedAdWatched();
     EXPECT_EQ(journal, (std::vector<std::string>{"a:1000", "b:1000"}));
-    event.Unsubscribe(aCoins);
-    event.Unsubscribe(aCoins);  // nothing left of it: no effect
+    twice.Reset();  // nothing left of it: no effect
+    EXPECT_EQ(event.Count(), 2u);
+
+    // A subscriber that goes takes its subscription with it: a hub raise never reaches freed memory.
+    {
+        Listener gone{"gone"};
+        gone.SubscribeAll();
+        EXPECT_EQ(event.Count(), 3u);
+    }
+    EXPECT_EQ(event.Count(), 2u);
+    EXPECT_EQ(Data_KJ::OnRewardLevel.Count(), 0u);
+
+    // A handle moved into another keeps the subscription; the one it replaced is dropped.
+    Subscription moved = std::move(first);
+    other = std::move(moved);
     journal.clear();
-    event.Raise();
-    EXPECT_EQ(journal, (std::vector<std::string>{"b:1000"}));
+    Data_KJ::RewardedAdWatched();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:1000"}));
 }
 
 TEST_F(RewardHubTest, ARaiseRunsOverTheListAsItStoodWhenItBegan) {
-    struct Rewirer {
-        Listener* leaving;
-        Listener* joining;
-        void Run() {
-            journal.push_back("rewire");
-            Data_KJ::OnRewardCoins_2x.Unsubscribe(RewardCoins_2x::Bind(leaving, &Listener::Coins2x));
-            Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(joining, &Listener::Coins2x));
-        }
-    };
     Listener b{"b"}, c{"c"};
-    Rewirer rewirer{&b, &c};
-    Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(&rewirer, &Rewirer::Run));
-    Data_KJ::OnRewardCoins_2x.Subscribe(RewardCoins_2x::Bind(&b, &Listener::Coins2x));
+    Subscription bSub, cSub;
+    Subscription rewirer = Data_KJ::OnRewardCoins_2x.Connect([&] {
+        journal.push_back("rewire");
+        bSub.Reset();
+        cSub = Data_KJ::OnRewardCoins_2x.Connect([&c] { c.Coins2x(); });
+    });
+    // b comes after the rewirer, which drops it before its turn.
+    bSub = Data_KJ::OnRewardCoins_2x.Connect([&b] { b.Coins2x(); });
     Data_KJ::AdType = 7;
     Data_KJ::RewardedAdWatched();
     EXPECT_EQ(journal, (std::vector<std::string>{"rewire", "b:2x"}));  // b still ran, c not yet
     journal.clear();
-    Data_KJ::OnRewardCoins_2x.Unsubscribe(RewardCoins_2x::Bind(&rewirer, &Rewirer::Run));
+    rewirer.Reset();
     Data_KJ::RewardedAdWatched();
     EXPECT_EQ(journal, (std::vector<std::string>{"c:2x"}));
 }
