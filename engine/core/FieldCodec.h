@@ -1,9 +1,9 @@
 #pragma once
 // How each kind of field is read from a scene file and written back (for the script driver).
 // Supported: bool, int, float, double, text, Vec2/3/4, Quat (Euler degrees), Color-like vectors,
-// enums (a number, or a name when EnumNames<E> is given), GameObject*, pointers and Refs to
-// components, std::vector of any of these, and any type with its own FieldCodec specialisation
-// (EventHook, PrefabRef, AnimationCurve...).
+// enums (a number, or a name when EnumNames<E> is given), Refs to objects and components
+// (component fields that point at something are Refs), std::vector of any of these, and any type
+// with its own FieldCodec specialisation (EventHook, PrefabRef, AnimationCurve...).
 #include <array>
 #include <cmath>
 #include <cstdint>

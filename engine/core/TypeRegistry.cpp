@@ -187,32 +187,6 @@ std::string Shown(const nlohmann::json& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool IsLive(const World& world, const GameObject* object) {
-    std::vector<const GameObject*> stack;
-    for (auto& root : world.Roots()) stack.push_back(root.get());
-    while (!stack.empty()) {
-        const GameObject* o = stack.back();
-        stack.pop_back();
-        if (o == object) return !o->IsDestroyed();
-        for (auto& child : o->Children()) stack.push_back(child.get());
-    }
-    return false;
-}
-
-bool IsLive(const World& world, const Component* component) {
-    std::vector<const GameObject*> stack;
-    for (auto& root : world.Roots()) stack.push_back(root.get());
-    while (!stack.empty()) {
-        const GameObject* o = stack.back();
-        stack.pop_back();
-        for (auto& c : o->Components()) {
-            if (c.get() == component) return !o->IsDestroyed();
-        }
-        for (auto& child : o->Children()) stack.push_back(child.get());
-    }
-    return false;
-}
-
 nlohmann::json WriteComponentRef(const Component* c) {
     if (!c) return nullptr;
     return ObjectPath(&c->Object()) + ":" + c->Type().name;

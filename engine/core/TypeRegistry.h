@@ -123,11 +123,6 @@ struct OpArg<C*> {
 class TypeRegistry;
 
 namespace detail {
-/// True when the object (component) is part of the world now: a raw pointer field dangles once its
-/// target is destroyed, and reading it back must not touch freed memory.
-bool IsLive(const World& world, const GameObject* object);
-bool IsLive(const World& world, const Component* component);
-
 template <class V>
 struct HoldsRawPointers : std::false_type {};
 template <class P>
@@ -136,16 +131,6 @@ template <class E>
 struct HoldsRawPointers<std::vector<E>> : HoldsRawPointers<E> {};
 template <class E, size_t N>
 struct HoldsRawPointers<std::array<E, N>> : HoldsRawPointers<E> {};
-
-/// Nulls the pointers of v whose target is gone (they read as null, as a Ref does).
-template <class V>
-void DropDangling(const World& world, V& v) {
-    if constexpr (std::is_pointer_v<V>) {
-        if (v && !IsLive(world, v)) v = nullptr;
-    } else if constexpr (HoldsRawPointers<V>::value) {
-        for (auto& e : v) DropDangling(world, e);
-    }
-}
 }  // namespace detail
 
 /// Declares the fields and operations of component type T.
@@ -157,22 +142,15 @@ public:
     /// An editable field read from scene files (and readable by the script driver).
     template <class V>
     TypeBuilder& Field(std::string name, V T::*member) {
+        static_assert(!detail::HoldsRawPointers<V>::value,
+                      "a field that points at an object or a component is a Ref<T>: its target can be destroyed");
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldCodec<V>::Name();
         f.read = [member](Component& c, const nlohmann::json& j, FieldReader& r) {
             FieldCodec<V>::Read(static_cast<T&>(c).*member, j, r);
         };
-        f.write = [member](const Component& c) {
-            const V& value = static_cast<const T&>(c).*member;
-            if constexpr (detail::HoldsRawPointers<V>::value) {
-                V live = value;
-                detail::DropDangling(c.GetWorld(), live);
-                return FieldCodec<V>::Write(live);
-            } else {
-                return FieldCodec<V>::Write(value);
-            }
-        };
+        f.write = [member](const Component& c) { return FieldCodec<V>::Write(static_cast<const T&>(c).*member); };
         info_.fields.push_back(std::move(f));
         return *this;
     }

@@ -40,16 +40,16 @@ void SoundController::MuteMusic(AudioSource* source) {
 }
 
 void SoundController::PlayMainMenuBackgroundMusic() {
-    PlayMusic(_bgAudioSource, mainMenuBackgroundMusic);
+    PlayMusic(_bgAudioSource.Get(), mainMenuBackgroundMusic);
 }
 void SoundController::MuteMainMenuBackgroundMusic() {
-    MuteMusic(_bgAudioSource);
+    MuteMusic(_bgAudioSource.Get());
 }
 void SoundController::PlayGamePlayBackgroundMusic() {
-    PlayMusic(_gamePlayBgAudioSource, gamePlayBackgroundMusic);
+    PlayMusic(_gamePlayBgAudioSource.Get(), gamePlayBackgroundMusic);
 }
 void SoundController::MuteGamePlayBackgroundMusic() {
-    MuteMusic(_gamePlayBgAudioSource);
+    MuteMusic(_gamePlayBgAudioSource.Get());
 }
 
 void SoundController::MuteSound() {

@@ -24,9 +24,9 @@ public:
     AudioClip gameOverSound;
     AudioClip pickUpSound;
     AudioClip buySound;
-    AudioSource* _soundAudioSource = nullptr;
-    AudioSource* _bgAudioSource = nullptr;
-    AudioSource* _gamePlayBgAudioSource = nullptr;
+    Ref<AudioSource> _soundAudioSource;
+    Ref<AudioSource> _bgAudioSource;
+    Ref<AudioSource> _gamePlayBgAudioSource;
 
     /// The first controller becomes the instance and survives loads; later copies do nothing.
     void Awake() override;

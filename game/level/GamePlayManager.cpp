@@ -25,7 +25,7 @@ namespace tiptoe {
 namespace {
 using Prefs = PlayerPrefsHandler;
 
-void SetActive(GameObject* object, bool active) {
+void SetActive(const Ref<GameObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
 }  // namespace
@@ -34,6 +34,9 @@ void SetActive(GameObject* object, bool active) {
 
 void GamePlayManager::Awake() {
     Instance = this;
+    // The interface and the area system answer to this manager.
+    if (uiManager && !uiManager->gamePlayManager) uiManager->gamePlayManager = this;
+    if (areaSystem && !areaSystem->gamePlayManager) areaSystem->gamePlayManager = this;
     if (isTestingOn) {
         Prefs::SetCurrentMode(modeNo);
         Prefs::SetCurrentLevel(lvlNo);
@@ -100,6 +103,7 @@ void GamePlayManager::CurrentLevelSettings() {
         BackToMenu();
         return;
     }
+    currentLevel->gamePlayManager = this;
     copy->SetActive(true);
     if (currentLevel->levelStartCutScene) {
         currentLevel->levelStartCutScene->SetActive(true);
@@ -182,7 +186,7 @@ void GamePlayManager::WifeSetting() {
         wifeAI->GetTransform().SetPosition(start.Position());
         wifeAI->GetTransform().SetRotation(start.Rotation());
     }
-    if (wifeAI) wifeAI->SetWaypoints(currentLevel->waypoints);
+    if (wifeAI) wifeAI->SetWaypoints(currentLevel->waypoints.Get());
     if (uiManager && currentLevel->wifeCanBeDistracted) SetActive(uiManager->videoBtnToDistractWife, true);
     EnableWife(true);
 }

@@ -29,22 +29,22 @@ public:
     static constexpr int StatusComplete = 1;
     static constexpr int StatusFail = 2;
 
-    AreaSystem* areaSystem = nullptr;
-    GamePlayUIManager* uiManager = nullptr;
+    Ref<AreaSystem> areaSystem;
+    Ref<GamePlayUIManager> uiManager;
     /// The texts catalogue.
-    MissionObjectives* levelsData = nullptr;
+    Ref<MissionObjectives> levelsData;
     /// The husband's object.
-    GameObject* player = nullptr;
+    Ref<GameObject> player;
     /// The wife.
     Ref<WifeAI> wifeAI;
     /// The level script copied for this attempt; null until the level is set up.
-    LevelBasedParams* currentLevel = nullptr;
+    Ref<LevelBasedParams> currentLevel;
     /// Per mode, the level templates in level order.
     std::vector<Episode> modes;
     /// Shown once per install before the first level; its end calls CurrentLevelSettings().
-    GameObject* gameStartCutScene = nullptr;
-    GameObject* levelFailCutScene = nullptr;
-    GameObject* wifeDistractionCutScene = nullptr;
+    Ref<GameObject> gameStartCutScene;
+    Ref<GameObject> levelFailCutScene;
+    Ref<GameObject> wifeDistractionCutScene;
     bool gameStartFlag = false;
     bool gamePauseFlag = false;
     bool gameOverFlag = false;

@@ -20,7 +20,7 @@ void LevelBasedParams::SetCurrentTask(int incValue) {
     } else if (_currentTaskNo > 0) {
         --_currentTaskNo;
     }
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     if (manager && manager->uiManager) manager->uiManager->SetCurrentTaskText(CurrentTaskText());
 }
 
@@ -30,16 +30,16 @@ std::string LevelBasedParams::CurrentTaskText() const {
 }
 
 void LevelBasedParams::StartTheLevel() {
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     if (manager && manager->uiManager) manager->uiManager->ShowObjectives();
 }
 
 void LevelBasedParams::EnablePlayer(bool flag) {
-    if (GamePlayManager::Instance) GamePlayManager::Instance->EnablePlayer(flag);
+    if (gamePlayManager) gamePlayManager->EnablePlayer(flag);
 }
 
 void LevelBasedParams::EnableWife(bool flag) {
-    if (GamePlayManager::Instance) GamePlayManager::Instance->EnableWife(flag);
+    if (gamePlayManager) gamePlayManager->EnableWife(flag);
 }
 
 void LevelBasedParams::LevelComplete() {
@@ -48,7 +48,7 @@ void LevelBasedParams::LevelComplete() {
 
 Routine LevelBasedParams::CompleteNextFrame() {
     co_await NextFrame{};
-    if (GamePlayManager::Instance) GamePlayManager::Instance->GameComplete();
+    if (gamePlayManager) gamePlayManager->GameComplete();
 }
 
 void LevelBasedParams::LookAtWife() {
@@ -56,7 +56,7 @@ void LevelBasedParams::LookAtWife() {
 }
 
 Routine LevelBasedParams::LookAtWifeRoutine() {
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     // A weak reference: the routine outlives a frame and must not touch a destroyed player.
     Ref<GameObject> player(manager ? manager->player : nullptr);
     // The controller's switches are reached by their registered names ("playerCanMove", "cameraCanMove").
@@ -75,7 +75,7 @@ Routine LevelBasedParams::LookAtWifeRoutine() {
 }
 
 void LevelBasedParams::SetWifeCustomDestination(GameObject* target) {
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     if (manager && manager->wifeAI) manager->wifeAI->SetCustomTarget(target);
 }
 
@@ -90,6 +90,7 @@ void LevelBasedParams::Register(TypeBuilder<LevelBasedParams>& type) {
     type.Field("wifeCanBeDistracted", &LevelBasedParams::wifeCanBeDistracted);
     type.Field("wifeDistractionPoint", &LevelBasedParams::wifeDistractionPoint);
     type.Field("onLevelStart", &LevelBasedParams::onLevelStart);
+    type.Field("gamePlayManager", &LevelBasedParams::gamePlayManager);
     type.Operation("SetCurrentTask", &LevelBasedParams::SetCurrentTask);
     type.Operation("StartTheLevel", &LevelBasedParams::StartTheLevel);
     type.Operation("EnablePlayer", &LevelBasedParams::EnablePlayer);

@@ -11,29 +11,32 @@
 namespace tiptoe {
 
 class GameObject;
+class GamePlayManager;
 template <class T>
 class TypeBuilder;
 
 class LevelBasedParams : public Component {
 public:
     /// Cut scene played before the objective; its end calls StartTheLevel(). Optional.
-    GameObject* levelStartCutScene = nullptr;
+    Ref<GameObject> levelStartCutScene;
     /// The level's playable content: shown when play starts, hidden by the fail sequence.
-    GameObject* playArea = nullptr;
+    Ref<GameObject> playArea;
     /// Task texts in the order the player meets them; at least one.
     std::vector<std::string> tasks;
     /// Start pose of the husband.
-    GameObject* playerPos = nullptr;
+    Ref<GameObject> playerPos;
     bool levelHaveWife = false;
     /// Start pose of the wife.
-    GameObject* wifePos = nullptr;
+    Ref<GameObject> wifePos;
     /// Parent of the wife's patrol points; shown and hidden together with her.
-    GameObject* waypoints = nullptr;
+    Ref<GameObject> waypoints;
     bool wifeCanBeDistracted = false;
     /// Where a distracted wife is sent.
-    GameObject* wifeDistractionPoint = nullptr;
+    Ref<GameObject> wifeDistractionPoint;
     /// Invoked once when play starts.
     EventHook onLevelStart;
+    /// The level flow that copied this level; set by the manager when it makes the copy.
+    Ref<GamePlayManager> gamePlayManager;
 
     /// incValue 1 moves to the next task (stopping at the last), any other value back one (stopping
     /// at the first); the task is shown either way.

@@ -20,9 +20,9 @@ public:
     /// Number of the scene to load (0 splash, 1 menu, 2 game play).
     int sceneToLoadIndex = 1;
     /// A cross-promotion panel on the loading screen; shown once mode 0 has more than two levels open.
-    GameObject* cp = nullptr;
+    Ref<GameObject> cp;
     /// The progress bar (its fill amount, 0 to 1).
-    Image* fillbar = nullptr;
+    Ref<Image> fillbar;
     /// Background pictures, one drawn at random per showing, shown on this object's own image.
     std::vector<Sprite> loadingBackgrounds;
 

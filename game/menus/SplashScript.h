@@ -16,11 +16,11 @@ class TypeBuilder;
 class SplashScript : public Component {
 public:
     /// The privacy-policy panel with its accept, decline and link buttons; inactive at start.
-    GameObject* privacyPolicyPanel = nullptr;
+    Ref<GameObject> privacyPolicyPanel;
     /// Address of the privacy policy page.
     std::string privacyPolicyLink = "https://tiptoe-game.example/privacy";
     /// The splash scene's loading screen, present but disabled at start.
-    LoadingScript* loadingScript = nullptr;
+    Ref<LoadingScript> loadingScript;
 
     void Start() override;
     /// Stores the acceptance and goes on to the menu.

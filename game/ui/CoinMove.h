@@ -19,9 +19,9 @@ public:
     /// Multiplies the sideways offset; its sign chooses the side of the arc.
     float directionFactor = 1.0f;
     /// The coin's own rectangle, moved every frame.
-    RectTransform* rectTransform = nullptr;
+    Ref<RectTransform> rectTransform;
     /// The rectangle the coin flies to; read again every frame.
-    RectTransform* targetRectTransform = nullptr;
+    Ref<RectTransform> targetRectTransform;
     /// Interface world position (window units, origin bottom left) where the flight starts.
     Vec3 start{0.0f};
     EventHook OnStart;

@@ -23,12 +23,12 @@ namespace tiptoe {
 namespace {
 using Prefs = PlayerPrefsHandler;
 
-void SetActive(GameObject* object, bool active) {
+void SetActive(const Ref<GameObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
 
 /// The text widget on the first child of `box`.
-Text* FirstChildText(GameObject* box) {
+Text* FirstChildText(const Ref<GameObject>& box) {
     GameObject* child = box ? box->Child(0) : nullptr;
     return child ? child->GetComponent<Text>() : nullptr;
 }
@@ -46,7 +46,7 @@ size_t Utf8Length(const std::string& s, size_t i) {
 void GamePlayUIManager::ShowObjectives() {
     int mode = Prefs::CurrentMode();
     int level = Prefs::CurrentLevel();
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     const LevelData* data = manager && manager->levelsData ? manager->levelsData->Find(mode, level) : nullptr;
     std::string objective;
     if (data) {
@@ -75,7 +75,7 @@ Routine GamePlayUIManager::TypeObjective(std::string objective) {
 void GamePlayUIManager::OkBtnClicked() {
     SetActive(objectiveScreen, false);
     SetActive(radarArrows, true);
-    if (GamePlayManager::Instance) GamePlayManager::Instance->GameStart();
+    if (gamePlayManager) gamePlayManager->GameStart();
     StopRoutine(typewriter_);
 }
 
@@ -94,7 +94,7 @@ void GamePlayUIManager::ApplySoundSwitchToListener() {
 }
 
 namespace {
-bool ActiveSelf(const GameObject* object) {
+bool ActiveSelf(const Ref<GameObject>& object) {
     return object && object->ActiveSelf();
 }
 }  // namespace
@@ -103,7 +103,7 @@ void GamePlayUIManager::PauseBtnClick() {
     PlayClick();
     GetWorld().GetTime().SetTimeScale(0.0f);
     SetActive(pauseScreen, true);
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     // A second press while paused must not take the paused screen for the game's state.
     if (manager && !paused_) {
         paused_ = PausedState{manager->gameStartFlag,           manager->gamePauseFlag,
@@ -135,7 +135,7 @@ void GamePlayUIManager::PauseScreenBtnClicked(int no) {
 }
 
 void GamePlayUIManager::Resume() {
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     if (!manager || !paused_) {
         // Nothing was remembered (no pause through the button): back to play.
         if (manager) {
@@ -179,7 +179,7 @@ void GamePlayUIManager::GameCompleteScreenBtnClicked(int no) {
         // Replay the level just finished. The completion already moved the saved level (and after a
         // mode's tenth level also the mode) on, so stepping one level back would give level -1 there:
         // go back to the mode and level this attempt played instead.
-        if (GamePlayManager* manager = GamePlayManager::Instance) {
+        if (GamePlayManager* manager = gamePlayManager.Get()) {
             Prefs::SetCurrentMode(manager->PlayedMode());
             Prefs::SetCurrentLevel(manager->PlayedLevel());
         } else {
@@ -208,7 +208,7 @@ void GamePlayUIManager::OpenScene(int sceneIndex) {
 
 void GamePlayUIManager::RefreshCoinsCounterTextValue() {
     std::string coins = std::to_string(Prefs::Coins());
-    for (Text* text : coinsCounterText) {
+    for (const Ref<Text>& text : coinsCounterText) {
         if (text) text->SetText(coins);
     }
 }
@@ -237,13 +237,13 @@ Routine GamePlayUIManager::NotificationRoutine(std::string msg) {
 }
 
 namespace {
-void Bind(Button* button, std::function<void()> listener) {
+void Bind(const Ref<Button>& button, std::function<void()> listener) {
     if (!button) return;
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener(std::move(listener));
     button->Object().SetActive(true);
 }
-void Unbind(Button* button) {
+void Unbind(const Ref<Button>& button) {
     if (!button) return;
     button->onClick.RemoveAllListeners();
     button->Object().SetActive(false);
@@ -305,6 +305,7 @@ void GamePlayUIManager::Register(TypeBuilder<GamePlayUIManager>& type) {
     type.Field("wifeAlertUI", &GamePlayUIManager::wifeAlertUI);
     type.Field("fadingPanel", &GamePlayUIManager::fadingPanel);
     type.Field("largeCrossPromotionPanel", &GamePlayUIManager::largeCrossPromotionPanel);
+    type.Field("gamePlayManager", &GamePlayUIManager::gamePlayManager);
     type.Operation("ShowObjectives", &GamePlayUIManager::ShowObjectives);
     type.Operation("OkBtnClicked", &GamePlayUIManager::OkBtnClicked);
     type.Operation("PauseBtnClick", &GamePlayUIManager::PauseBtnClick);

@@ -14,6 +14,7 @@ namespace tiptoe {
 
 class Button;
 class GameObject;
+class GamePlayManager;
 class ImageFader;
 class LoadingScript;
 class Text;
@@ -26,26 +27,28 @@ public:
     static constexpr int MenuScene = 1;
     static constexpr int GamePlayScene = 2;
 
-    GameObject* radarArrows = nullptr;
-    std::vector<Text*> coinsCounterText;
-    Text* objectiveText = nullptr;
+    Ref<GameObject> radarArrows;
+    std::vector<Ref<Text>> coinsCounterText;
+    Ref<Text> objectiveText;
     /// Notification box; the text on its first child shows the message.
-    GameObject* notification = nullptr;
+    Ref<GameObject> notification;
     /// Current-task box; the text on its first child shows the task.
-    GameObject* currentTaskUI = nullptr;
-    Button* pickAndDropBtn = nullptr;
-    Button* actionBtn = nullptr;
-    GameObject* videoBtnToDistractWife = nullptr;
-    GameObject* humanControlsScreen = nullptr;
-    GameObject* objectiveScreen = nullptr;
-    GameObject* pauseScreen = nullptr;
-    GameObject* gameCompleteScreen = nullptr;
-    GameObject* gameOverScreen = nullptr;
-    LoadingScript* loadingScreen = nullptr;
-    GameObject* wifeViewUI = nullptr;
-    GameObject* wifeAlertUI = nullptr;
-    ImageFader* fadingPanel = nullptr;
-    GameObject* largeCrossPromotionPanel = nullptr;
+    Ref<GameObject> currentTaskUI;
+    Ref<Button> pickAndDropBtn;
+    Ref<Button> actionBtn;
+    Ref<GameObject> videoBtnToDistractWife;
+    Ref<GameObject> humanControlsScreen;
+    Ref<GameObject> objectiveScreen;
+    Ref<GameObject> pauseScreen;
+    Ref<GameObject> gameCompleteScreen;
+    Ref<GameObject> gameOverScreen;
+    Ref<LoadingScript> loadingScreen;
+    Ref<GameObject> wifeViewUI;
+    Ref<GameObject> wifeAlertUI;
+    Ref<ImageFader> fadingPanel;
+    Ref<GameObject> largeCrossPromotionPanel;
+    /// The level flow this interface drives; the manager fills it in when the scene leaves it empty.
+    Ref<GamePlayManager> gamePlayManager;
 
     /// Types out the current level's objective on the objective screen.
     void ShowObjectives();

@@ -12,7 +12,7 @@ class TypeBuilder;
 class ImageFader : public Component {
 public:
     /// The full-screen image whose opacity is faded.
-    Image* img = nullptr;
+    Ref<Image> img;
 
     /// Starts the fade-in: transparent at once, then opaque over 1 second.
     void OnEnable() override;

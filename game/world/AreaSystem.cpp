@@ -20,12 +20,12 @@ void FieldCodec<AllAreas>::Read(AllAreas& v, const nlohmann::json& j, FieldReade
 }
 
 nlohmann::json FieldCodec<AllAreas>::Write(const AllAreas& v) {
-    return {{"areaName", FieldCodec<AreaName*>::Write(v.areaName)},
-            {"areaTransform", FieldCodec<GameObject*>::Write(v.areaTransform)}};
+    return {{"areaName", FieldCodec<Ref<AreaName>>::Write(v.areaName)},
+            {"areaTransform", FieldCodec<Ref<GameObject>>::Write(v.areaTransform)}};
 }
 
 void AreaSystem::ShowCutScene() {
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = gamePlayManager.Get();
     if (manager && manager->currentLevel && manager->currentLevel->playArea) {
         manager->currentLevel->playArea->SetActive(false);
     }
@@ -33,7 +33,7 @@ void AreaSystem::ShowCutScene() {
     GameObject* pose = nullptr;
     for (const AllAreas& entry : allAreas) {
         if (entry.areaName && entry.areaName->GetArea() == area) {
-            pose = entry.areaTransform;
+            pose = entry.areaTransform.Get();
             break;
         }
     }
@@ -44,7 +44,7 @@ void AreaSystem::ShowCutScene() {
         return;
     }
     int pick = GetWorld().GetRandom().Range(0, static_cast<int>(cutscenes.size()));
-    GameObject* cutScene = cutscenes[static_cast<size_t>(pick)];
+    GameObject* cutScene = cutscenes[static_cast<size_t>(pick)].Get();
     if (!cutScene) {
         Log::Warning("AreaSystem: fail cut scene " + std::to_string(pick) +
                      " is not set; the level fails at once");
@@ -60,6 +60,7 @@ void AreaSystem::ShowCutScene() {
 void AreaSystem::Register(TypeBuilder<AreaSystem>& type) {
     type.Field("allAreas", &AreaSystem::allAreas);
     type.Field("cutscenes", &AreaSystem::cutscenes);
+    type.Field("gamePlayManager", &AreaSystem::gamePlayManager);
     type.Operation("ShowCutScene", &AreaSystem::ShowCutScene);
 }
 

@@ -10,13 +10,14 @@ namespace tiptoe {
 
 class AreaName;
 class GameObject;
+class GamePlayManager;
 template <class T>
 class TypeBuilder;
 
 /// One area's entry: its trigger volume and the pose at which a fail cut scene is placed there.
 struct AllAreas {
-    AreaName* areaName = nullptr;
-    GameObject* areaTransform = nullptr;
+    Ref<AreaName> areaName;
+    Ref<GameObject> areaTransform;
 };
 
 template <>
@@ -30,7 +31,9 @@ class AreaSystem : public Component {
 public:
     std::vector<AllAreas> allAreas;
     /// Interchangeable level-fail cut scenes; one is chosen at random.
-    std::vector<GameObject*> cutscenes;
+    std::vector<Ref<GameObject>> cutscenes;
+    /// The level flow it hides the play area of and fails; the manager fills it in when left empty.
+    Ref<GamePlayManager> gamePlayManager;
 
     /// Hides the level's play area and shows a fail cut scene at the player's last area (or fails
     /// the level through the game-play manager when no entry matches).

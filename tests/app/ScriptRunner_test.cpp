@@ -15,9 +15,9 @@ namespace {
 class Lamp : public Component {
 public:
     int count = 0;
-    GameObject* partner = nullptr;
-    Lamp* twin = nullptr;
-    std::vector<GameObject*> others;
+    Ref<GameObject> partner;
+    Ref<Lamp> twin;
+    std::vector<Ref<GameObject>> others;
     EventHook onSwitch;
 
     static void Register(TypeBuilder<Lamp>& t) {

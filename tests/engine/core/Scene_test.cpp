@@ -29,8 +29,8 @@ public:
     bool locked = false;
     std::string label;
     Mood mood = Mood::Calm;
-    GameObject* partner = nullptr;
-    Door* other = nullptr;
+    Ref<GameObject> partner;
+    Ref<Door> other;
     std::vector<int> codes;
     EventHook onOpened;
     std::string lastText;

@@ -398,5 +398,51 @@ TEST_F(GamePlayManagerTest, InstanceIsClearedWhenTheSceneGoes) {
     EXPECT_EQ(GamePlayManager::Instance, nullptr);
 }
 
+// A hook or a script may destroy what the level flow points at; the flow's next step then finds its
+// reference null instead of reading freed memory (run these under AddressSanitizer, see docs).
+TEST_F(GamePlayManagerTest, GameStartAfterTheLevelWasDestroyed) {
+    LoadGamePlay();
+    world.Destroy(Obj("LevelA"));
+    world.Frame(kFrame);
+    ASSERT_EQ(Obj("LevelA"), nullptr);
+    EXPECT_EQ(manager->currentLevel, nullptr);
+    Play();  // the objective's OK: GameStart
+    EXPECT_TRUE(manager->IsGameReadyToPlay());
+    EXPECT_FALSE(Active("Wife")) << "no level, no wife to place";
+    manager->EnableWife(true);
+    EXPECT_FALSE(Active("Wife"));
+}
+
+TEST_F(GamePlayManagerTest, FailSequenceAfterTheCanvasWasDestroyed) {
+    LoadGamePlay();
+    Play();
+    PlayerPrefsHandler::CurrentPlayerArea = Areas::Kitchen;
+    manager->ShowCutScene(nullptr);
+    world.Destroy(Obj("Canvas"));
+    world.Frame(kFrame);
+    ASSERT_EQ(Obj("Canvas"), nullptr);
+    Run(1.05);  // the sequence goes on after its wait: fade, wife, player, panels are all reached
+    EXPECT_FALSE(Active("Player"));
+    EXPECT_FALSE(Active("Wife"));
+    EXPECT_TRUE(Active("FailCut"));
+    manager->GameOver();  // the cut scene's end: the failure panel would show one second later
+    Run(1.05);
+    EXPECT_TRUE(manager->gameOverFlag);
+}
+
+TEST_F(GamePlayManagerTest, EnablePlayerAfterThePlayerWasDestroyed) {
+    LoadGamePlay();
+    world.Destroy(Obj("Player"));
+    world.Frame(kFrame);
+    ASSERT_EQ(Obj("Player"), nullptr);
+    Play();  // GameStart places the player and enables it
+    EXPECT_TRUE(manager->IsGameReadyToPlay());
+    EXPECT_TRUE(Active("Canvas/Controls"));
+    ASSERT_TRUE(Obj("Canvas")->GetComponent<GamePlayUIManager>()->CallOperation("PauseBtnClick"));
+    EXPECT_FALSE(Active("Canvas/Controls"));
+    manager->EnablePlayer(true);
+    EXPECT_TRUE(Active("Canvas/Controls"));
+}
+
 }  // namespace
 }  // namespace tiptoe::testing

@@ -13,7 +13,7 @@ using LevelScriptTest = GamePlaySceneTest;
 TEST_F(LevelScriptTest, TaskIndexMovesOnAndBackWithinTheList) {
     LoadGamePlay();
     Play();
-    LevelBasedParams* level = manager->currentLevel;
+    LevelBasedParams* level = manager->currentLevel.Get();
     // Play starts on the first task, so the first step forward shows the second.
     level->SetCurrentTask(1);
     EXPECT_EQ(TextOf("Canvas/Task/Label"), "Fill the kettle");

@@ -203,7 +203,7 @@ protected:
         ASSERT_EQ(world.Scenes().ActiveSceneIndex(), 2);
         manager = GamePlayManager::Instance;
         ASSERT_NE(manager, nullptr);
-        ui = manager->uiManager;
+        ui = manager->uiManager.Get();
     }
     /// Runs frames until `seconds` of game time have passed.
     void Run(double seconds) {
@@ -218,7 +218,7 @@ protected:
         EXPECT_FALSE(before) << "the scene was not replaced within 10 game seconds";
         world.Frame(kFrame);  // the new scene's first frame
         manager = GamePlayManager::Instance;
-        ui = manager ? manager->uiManager : nullptr;
+        ui = manager ? manager->uiManager.Get() : nullptr;
     }
     /// Silent audio and a sound controller that survives loads, as the splash scene's does; its clips
     /// are silent files (effects 0.3 s, music 30 s), and audio->History() tells what started.
