@@ -226,7 +226,7 @@ Routine GamePlayManager::CompleteRoutine() {
         // other; the panel shows and counts them when it appears.
         PlayerPrefs::Group together;
         UnlockNextLevel();
-        GameObject* panel = uiManager ? uiManager->gameCompleteScreen : nullptr;
+        GameObject* panel = uiManager ? uiManager->gameCompleteScreen.Get() : nullptr;
         if (auto* payout = panel ? panel->GetComponent<GameCompleteScript>() : nullptr) payout->PayReward();
     }
     if (uiManager) SetActive(uiManager->radarArrows, false);
