@@ -47,7 +47,7 @@ Routine CurveMovement::Movement() {
         co_await NextFrame{};
     }
     GamePlayManager* manager = GamePlayManager::Instance;
-    GameObject* playArea = manager && manager->currentLevel ? manager->currentLevel->playArea : nullptr;
+    GameObject* playArea = manager && manager->currentLevel ? manager->currentLevel->playArea.Get() : nullptr;
     Object().SetParent(playArea, true);
     OnComplete.Invoke();
     if (SoundController::instance) SoundController::instance->PlayBuySound();

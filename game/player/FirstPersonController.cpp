@@ -35,7 +35,7 @@ float Lerp(float a, float b, float t) {
 
 GamePlayUIManager* Ui() {
     GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->uiManager : nullptr;
+    return manager ? manager->uiManager.Get() : nullptr;
 }
 
 void SetActive(GameObject* object, bool active) {

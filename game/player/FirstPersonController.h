@@ -180,13 +180,13 @@ private:
     void SetItemButtonsActive(bool active);
     GameObject* InventoryPanel() const;
 
-    Rigidbody* rb = nullptr;
+    Ref<Rigidbody> rb;
     float yaw = 0.0f;
     float pitch = 0.0f;
-    Image* crosshairObject = nullptr;
+    Ref<Image> crosshairObject;
     bool isZoomed = false;
     bool isWalking = false;
-    CanvasGroup* sprintBarCG = nullptr;
+    Ref<CanvasGroup> sprintBarCG;
     bool isSprinting = false;
     float sprintRemaining = 0.0f;
     float sprintBarWidth = 0.0f;

@@ -22,7 +22,7 @@ FirstPersonController* Player() {
 
 GameObject* PlayArea() {
     GamePlayManager* manager = GamePlayManager::Instance;
-    return manager && manager->currentLevel ? manager->currentLevel->playArea : nullptr;
+    return manager && manager->currentLevel ? manager->currentLevel->playArea.Get() : nullptr;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ private:
     void SetKinematic(bool kinematic);
     void ShowEffect(bool show);
 
-    Rigidbody* rb = nullptr;
+    Ref<Rigidbody> rb;
     Vec3 _ActualScale{0.1f};
     float _fraction = 0.0f;
 };

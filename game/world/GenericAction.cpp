@@ -14,7 +14,7 @@ namespace tiptoe {
 namespace {
 GamePlayUIManager* Ui() {
     GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->uiManager : nullptr;
+    return manager ? manager->uiManager.Get() : nullptr;
 }
 }  // namespace
 

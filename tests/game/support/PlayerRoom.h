@@ -134,7 +134,7 @@ protected:
         manager = world.Find("GamePlay")->GetComponent<GamePlayManager>();
         manager->currentLevel = world.Find("Level")->GetComponent<LevelBasedParams>();
         GamePlayManager::Instance = manager;
-        ui = manager->uiManager;
+        ui = manager->uiManager.Get();
         player = world.Find("Player")->GetComponent<FirstPersonController>();
         body = world.Find("Player")->GetComponent<Rigidbody>();
         Steps(1);
