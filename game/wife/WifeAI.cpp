@@ -47,7 +47,7 @@ bool WifeAI::IsInLayerMask(const GameObject* obj, int32_t mask) {
 
 void WifeAI::Start() {
     GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && manager->player) husbandTransform.Reset(manager->player);
+    if (manager && manager->player) husbandTransform.Reset(manager->player.Get());
     if (aiState == AIState::Wandering) PickWaypoint();
 }
 
@@ -86,7 +86,7 @@ void WifeAI::OnTriggerEnter(Collider& other) {
     if (!IsInLayerMask(&entering, layersToDetect)) return;
     Log::Info("Husband has been caught");
     _isHusbandCaught = true;
-    manager->ShowCutScene(manager->levelFailCutScene);
+    manager->ShowCutScene(manager->levelFailCutScene.Get());
 }
 
 // ---------------------------------------------------------------- patrol
