@@ -18,8 +18,7 @@ void IntegrationTimedRewards::OnEnable() {
 }
 
 void IntegrationTimedRewards::OnDisable() {
-    if (TimedRewards::Instance && connection_) TimedRewards::Instance->OnClaimPrize().Disconnect(connection_);
-    connection_ = 0;
+    connection_.Reset();
 }
 
 void IntegrationTimedRewards::OnClaimPrizeTimedRewards(int index) {

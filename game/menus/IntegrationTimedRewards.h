@@ -2,6 +2,7 @@
 // The game's side of the timed reward: each claimed prize's amount is added to a running total saved
 // under "MY_REWARD_KEY".
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -19,7 +20,7 @@ public:
     static void Register(TypeBuilder<IntegrationTimedRewards>& type);
 
 private:
-    unsigned long long connection_ = 0;
+    Subscription connection_;
 };
 
 }  // namespace tiptoe

@@ -32,8 +32,7 @@ void MenusManager::Start() {
 }
 
 void MenusManager::OnDisable() {
-    if (dailyRewards && claimConnection_) dailyRewards->OnClaim().Disconnect(claimConnection_);
-    claimConnection_ = 0;
+    claimConnection_.Reset();
 }
 
 void MenusManager::OnDestroy() {

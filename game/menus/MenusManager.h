@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "engine/core/Ref.h"
 
 namespace tiptoe {
@@ -84,7 +85,7 @@ private:
     void PlayClick() const;
     void Show(const Ref<GameObject>& screen, bool show) const;
 
-    unsigned long long claimConnection_ = 0;
+    Subscription claimConnection_;
 };
 
 }  // namespace tiptoe

@@ -39,22 +39,17 @@ void AddCoins(int amount) {
 }  // namespace
 
 void StoreScript::OnEnable() {
-    Data_KJ::OnRewardCoins_1000.Subscribe(RewardCoins_1000::Bind(this, &StoreScript::GiveCoinsReward_1000));
-    Data_KJ::OnRewardCoins_3000.Subscribe(RewardCoins_3000::Bind(this, &StoreScript::GiveCoinsReward_3000));
-    Data_KJ::OnRewardCoins_5000.Subscribe(RewardCoins_5000::Bind(this, &StoreScript::GiveCoinsReward_5000));
-    Data_KJ::OnRewardCoins_10000.Subscribe(RewardCoins_10000::Bind(this, &StoreScript::GiveCoinsReward_10000));
-    Data_KJ::OnRewardCoins_15000.Subscribe(RewardCoins_15000::Bind(this, &StoreScript::GiveCoinsReward_15000));
-    Data_KJ::OnRewardCoins_20000.Subscribe(RewardCoins_20000::Bind(this, &StoreScript::GiveCoinsReward_20000));
+    rewards_.push_back(Data_KJ::OnRewardCoins_1000.Connect([this] { GiveCoinsReward_1000(); }));
+    rewards_.push_back(Data_KJ::OnRewardCoins_3000.Connect([this] { GiveCoinsReward_3000(); }));
+    rewards_.push_back(Data_KJ::OnRewardCoins_5000.Connect([this] { GiveCoinsReward_5000(); }));
+    rewards_.push_back(Data_KJ::OnRewardCoins_10000.Connect([this] { GiveCoinsReward_10000(); }));
+    rewards_.push_back(Data_KJ::OnRewardCoins_15000.Connect([this] { GiveCoinsReward_15000(); }));
+    rewards_.push_back(Data_KJ::OnRewardCoins_20000.Connect([this] { GiveCoinsReward_20000(); }));
     for (int pack = 0; pack < static_cast<int>(kPacks.size()); ++pack) ShowProgress(pack);
 }
 
 void StoreScript::OnDisable() {
-    Data_KJ::OnRewardCoins_1000.Unsubscribe(RewardCoins_1000::Bind(this, &StoreScript::GiveCoinsReward_1000));
-    Data_KJ::OnRewardCoins_3000.Unsubscribe(RewardCoins_3000::Bind(this, &StoreScript::GiveCoinsReward_3000));
-    Data_KJ::OnRewardCoins_5000.Unsubscribe(RewardCoins_5000::Bind(this, &StoreScript::GiveCoinsReward_5000));
-    Data_KJ::OnRewardCoins_10000.Unsubscribe(RewardCoins_10000::Bind(this, &StoreScript::GiveCoinsReward_10000));
-    Data_KJ::OnRewardCoins_15000.Unsubscribe(RewardCoins_15000::Bind(this, &StoreScript::GiveCoinsReward_15000));
-    Data_KJ::OnRewardCoins_20000.Unsubscribe(RewardCoins_20000::Bind(this, &StoreScript::GiveCoinsReward_20000));
+    rewards_.clear();
 }
 
 void StoreScript::OpenBundles(int /*no*/) {

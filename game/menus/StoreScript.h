@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -40,6 +41,8 @@ public:
     static void Register(TypeBuilder<StoreScript>& type);
 
 private:
+    /// The six coin-pack rewards, connected while the store is shown.
+    std::vector<Subscription> rewards_;
     /// Counts one video toward pack `pack` (0..4) and pays it on its last video.
     void PackStep(int pack);
     void ShowProgress(int pack);
