@@ -15,13 +15,13 @@ namespace tiptoe {
 
 Routine FadeAround(const EventHook& hook) {
     GamePlayManager* manager = GamePlayManager::Instance;
-    GamePlayUIManager* ui = manager ? manager->uiManager : nullptr;
+    GamePlayUIManager* ui = manager ? manager->uiManager.Get() : nullptr;
     if (ui) ui->ShowFadingPanel();
     co_await WaitSeconds{1.0f};
     hook.Invoke();
     // The hook may have ended the scene's manager: look it up again.
     manager = GamePlayManager::Instance;
-    ui = manager ? manager->uiManager : nullptr;
+    ui = manager ? manager->uiManager.Get() : nullptr;
     if (ui && ui->fadingPanel) ui->fadingPanel->FadeOut(1.0f);
 }
 

@@ -25,7 +25,7 @@ void ObjectEventTrigger::DistractWife() {
     manager->EnableWife(true);
     manager->EnablePlayer(true);
     if (manager->wifeAI)
-        manager->wifeAI->SetCustomTarget(manager->currentLevel ? manager->currentLevel->wifeDistractionPoint : nullptr);
+        manager->wifeAI->SetCustomTarget(manager->currentLevel ? manager->currentLevel->wifeDistractionPoint.Get() : nullptr);
 }
 
 void ObjectEventTrigger::Register(TypeBuilder<ObjectEventTrigger>& type) {
