@@ -26,7 +26,7 @@ Routine SleepingWife::WakeUp() {
     if (sleepingParticles) sleepingParticles->SetActive(false);
     if (_facialExpressions) _facialExpressions->ChangeExpressionAnimation("WakeUp");
     co_await WaitSeconds{4.0f};
-    if (GamePlayManager* manager = GamePlayManager::Instance) manager->ShowCutScene(manager->levelFailCutScene);
+    if (GamePlayManager* manager = GamePlayManager::Instance) manager->ShowCutScene(manager->levelFailCutScene.Get());
 }
 
 void SleepingWife::Register(TypeBuilder<SleepingWife>& type) {
