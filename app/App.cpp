@@ -23,6 +23,7 @@
 #include "engine/platform/PlatformSettings.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/GameConfig.h"
 #include "game/GameTypes.h"
 
 namespace tiptoe {
@@ -123,6 +124,13 @@ int RunApp(const std::vector<std::string>& args) {
         Say("cannot start: the content folder " + content.string() + " is missing or damaged (--content DIR)");
         PlayerPrefs::Attach(nullptr);
         return 1;
+    }
+    std::string settingsError;
+    if (!GameConfig::Load(content / GameConfig::FileName,
+                        world.Scenes().DataRoot().empty() ? std::filesystem::path()
+                                                          : world.Scenes().DataRoot() / GameConfig::FileName,
+                        settingsError)) {
+        Say("warning: " + settingsError + "; the values it holds take their defaults");
     }
     // Physics first: its step follows the components' FixedUpdate; then input, interface, audio, drawing.
     InstallPhysics(world);

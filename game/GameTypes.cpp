@@ -19,7 +19,12 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/Inventory.h"
 #include "game/player/PickableItem.h"
+#include "game/rewards/AdMob_KJ.h"
+#include "game/rewards/AdsIds_KJ.h"
 #include "game/rewards/Data_KJ.h"
+#include "game/rewards/RewardVideoScreen.h"
+#include "game/rewards/RewardedAdsController.h"
+#include "game/rewards/VideoRewardPanel.h"
 #include "game/ui/CoinMove.h"
 #include "game/ui/GameCompleteScript.h"
 #include "game/ui/GameOverScript.h"
@@ -101,6 +106,11 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<IntegrationTimedRewards>("IntegrationTimedRewards");
     // rewards
     registry.Register<Data_KJ>("Data_KJ");
+    registry.Register<AdsIds_KJ>("AdsIds_KJ");
+    registry.Register<AdMob_KJ>("AdMob_KJ");
+    registry.Register<RewardedAdsController>("RewardedAdsController");
+    registry.Register<VideoRewardPanel>("VideoRewardPanel");
+    registry.Register<RewardVideoScreen>("RewardVideoScreen");
 }
 
 }  // namespace tiptoe

@@ -1,0 +1,107 @@
+#include "game/rewards/AdMob_KJ.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/BackgroundTask.h"
+#include "engine/platform/LocalAdNetwork.h"
+#include "game/rewards/AdsIds_KJ.h"
+#include "game/rewards/Data_KJ.h"
+
+namespace tiptoe {
+
+AdMob_KJ::~AdMob_KJ() = default;
+
+void AdMob_KJ::Awake() {
+    if (Instance && Instance != this) {
+        idle_ = true;
+        return;
+    }
+    Instance = this;
+    heavyAdsMethod = BackgroundTask::Run([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return 10;
+    });
+}
+
+void AdMob_KJ::Start() {
+    if (idle_) return;
+    GetWorld().DontDestroyOnLoad(&Object());
+    const std::filesystem::path& data = GetWorld().Scenes().DataRoot();
+    if (Analytics::File().empty() && !data.empty()) Analytics::Initialize(data);
+    if (AdsIds_KJ::isHuaweiDevice) return;
+    Network().SetPauseOnBackground(true);
+    Ref<AdMob_KJ> self(this);
+    AfterGate([self] {
+        self->Network().Initialize([self] {
+            if (!self) return;
+            Log::Info("Admob Init Success");
+            self->CreateAndLoadRewardedAd();
+        });
+    });
+}
+
+void AdMob_KJ::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+RewardedAdNetwork& AdMob_KJ::Network() { return LocalAdNetwork::Of(GetWorld()); }
+
+void AdMob_KJ::AfterGate(std::function<void()> work) {
+    if (!heavyAdsMethod) return;
+    Ref<AdMob_KJ> self(this);
+    heavyAdsMethod->WhenDone(MainThreadQueue::Of(GetWorld()).GetPoster(), [self, work = std::move(work)] {
+        if (self) work();
+    });
+}
+
+void AdMob_KJ::ShowRewardedAdmob() {
+    if (rewardedAd && rewardedAd->IsLoaded()) {
+        rewardedAd->Show();
+        return;
+    }
+    CreateAndLoadRewardedAd();
+    Log::Info("Rewarded ad is not ready yet");
+}
+
+void AdMob_KJ::CreateAndLoadRewardedAd() {
+    Ref<AdMob_KJ> self(this);
+    AfterGate([self] {
+        self->rewardedAd = self->Network().CreateRewardedAd(self->rewardedAdID);
+        // Each notification finds the service again: it may have gone since the video started.
+        auto call = [self](void (AdMob_KJ::*handler)()) {
+            return [self, handler] {
+                if (self) (self.Get()->*handler)();
+            };
+        };
+        RewardedAdHandlers handlers;
+        handlers.onAdLoaded = call(&AdMob_KJ::HandleRewardedAdLoaded);
+        handlers.onAdOpening = call(&AdMob_KJ::HandleRewardedAdOpening);
+        handlers.onAdFailedToShow = call(&AdMob_KJ::HandleRewardedAdFailedToShow);
+        handlers.onUserEarnedReward = call(&AdMob_KJ::HandleUserEarnedReward);
+        handlers.onAdClosed = call(&AdMob_KJ::HandleRewardedAdClosed);
+        self->rewardedAd->SetHandlers(std::move(handlers));
+        self->rewardedAd->Load(self->CreateAdRequest());
+    });
+}
+
+AdRequest AdMob_KJ::CreateAdRequest() { return AdRequest{}; }
+
+void AdMob_KJ::HandleUserEarnedReward() { Data_KJ::RewardedAdWatched(); }
+
+void AdMob_KJ::HandleRewardedAdClosed() { CreateAndLoadRewardedAd(); }
+
+void AdMob_KJ::Register(TypeBuilder<AdMob_KJ>& type) {
+    type.Field("rewardedAdID", &AdMob_KJ::rewardedAdID);
+    type.Operation("ShowRewardedAdmob", &AdMob_KJ::ShowRewardedAdmob);
+    type.Operation("CreateAndLoadRewardedAd", &AdMob_KJ::CreateAndLoadRewardedAd);
+}
+
+}  // namespace tiptoe
