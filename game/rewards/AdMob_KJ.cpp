@@ -21,7 +21,9 @@ AdMob_KJ::~AdMob_KJ() = default;
 
 void AdMob_KJ::Awake() {
     if (Instance && Instance != this) {
+        // Another scene's copy of the services: the running ones serve this scene too.
         idle_ = true;
+        if (GetWorld().SurvivesLoads(&Instance->Object())) GetWorld().Destroy(&Object());
         return;
     }
     Instance = this;

@@ -8,7 +8,7 @@
 // the step that asked for it.
 //
 // The service survives scene loads. Each scene carries a copy so that any scene can be started on its
-// own; a copy made while a service already runs stays idle.
+// own; a copy made while a service already runs removes its object (the services' prefab) again.
 #include <functional>
 #include <memory>
 #include <string>

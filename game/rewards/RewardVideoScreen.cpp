@@ -16,7 +16,16 @@
 
 namespace tiptoe {
 
+void RewardVideoScreen::Awake() {
+    if (!active_) active_ = this;
+}
+
+void RewardVideoScreen::OnDestroy() {
+    if (active_ == this) active_ = nullptr;
+}
+
 void RewardVideoScreen::Update() {
+    if (active_ != this) return;
     LocalAdNetwork& network = LocalAdNetwork::Of(GetWorld());
     AdMob_KJ* admob = AdMob_KJ::Instance;
     videoReady = AdsIds_KJ::isHuaweiDevice ? network.IsReady(LocalAdNetwork::Placement)

@@ -27,6 +27,9 @@ public:
     /// Read only: a video could be shown now on the network in use (for scripts and the inspector).
     bool videoReady = false;
 
+    void Awake() override;
+    void OnDestroy() override;
+    /// Shows or hides the screen as the network plays videos (only the first screen created does).
     void Update() override;
     /// The close button: ends the video (skipping it when the countdown has not run out).
     void Close();
@@ -37,6 +40,7 @@ public:
     static void Register(TypeBuilder<RewardVideoScreen>& type);
 
 private:
+    static inline RewardVideoScreen* active_ = nullptr;
     bool showing_ = false;
     float heldTimeScale_ = 1.0f;
 };

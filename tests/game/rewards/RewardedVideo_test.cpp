@@ -184,11 +184,12 @@ struct RoadCase {
     int adType;
     const char* placement;
 };
-std::string Name(const ::testing::TestParamInfo<RoadCase>& info) {
+std::string Describe(const RoadCase& c) {
     const char* roads[] = {"NotReady", "LoadFailed", "ShowFailed", "Skipped", "Finished"};
-    return std::string(info.param.secondNetwork ? "Second" : "First") + roads[static_cast<int>(info.param.road)] +
-           std::to_string(info.param.adType);
+    return std::string(c.secondNetwork ? "Second" : "First") + roads[static_cast<int>(c.road)] + std::to_string(c.adType);
 }
+std::string Name(const ::testing::TestParamInfo<RoadCase>& info) { return Describe(info.param); }
+void PrintTo(const RoadCase& c, std::ostream* out) { *out << Describe(c); }
 
 class RewardRoadTest : public RewardVideoTest, public ::testing::WithParamInterface<RoadCase> {};
 
@@ -224,8 +225,12 @@ TEST_P(RewardRoadTest, OnlyAFinishedVideoGrantsTheReward) {
 
     bool granted = c.road == Road::Finished;
     EXPECT_EQ(Granted(c.placement), granted ? 1 : 0);
-    if (c.adType == 7) EXPECT_EQ(Prefs::Coins(), coins + (granted ? 100 : 0));
-    if (c.adType == 9) EXPECT_EQ(Prefs::CurrentLevel(), granted ? 1 : 0);
+    if (c.adType == 7) {
+        EXPECT_EQ(Prefs::Coins(), coins + (granted ? 100 : 0));
+    }
+    if (c.adType == 9) {
+        EXPECT_EQ(Prefs::CurrentLevel(), granted ? 1 : 0);
+    }
     if (c.secondNetwork) {
         EXPECT_EQ(Logged("The ad failed to be shown."), c.road == Road::ShowFailed);
         EXPECT_EQ(Logged("The ad was skipped before reaching the end."), c.road == Road::Skipped);
