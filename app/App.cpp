@@ -24,6 +24,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/GameConfig.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "game/GameTypes.h"
 
 namespace tiptoe {
@@ -165,6 +166,7 @@ int RunApp(const std::vector<std::string>& args) {
     }
     // Headless runs repeat exactly: fixed frame time, and loads finish on the frame their reader does.
     world.Scenes().SetWaitForReader(options.headless);
+    MainThreadQueue::Of(world).SetWaitForPromised(options.headless);
 
     bool loaded = LoadFirstScene(world, options);
 

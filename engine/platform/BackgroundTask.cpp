@@ -12,6 +12,7 @@ struct BackgroundTask::State {
     mutable std::mutex mutex;
     mutable std::condition_variable finished;
     bool done = false;
+    bool posted = false;
     int result = 0;
     std::vector<std::pair<MainThreadQueue::Poster, std::function<void()>>> waiting;
 };
@@ -28,8 +29,12 @@ std::shared_ptr<BackgroundTask> BackgroundTask::Run(std::function<int()> work) {
             state->result = result;
             waiting.swap(state->waiting);
         }
-        state->finished.notify_all();
         for (auto& [queue, then] : waiting) queue.Post(std::move(then));
+        {
+            std::lock_guard lock(state->mutex);
+            state->posted = true;
+        }
+        state->finished.notify_all();
     }).detach();
     return std::shared_ptr<BackgroundTask>(new BackgroundTask(state));
 }
@@ -44,11 +49,17 @@ int BackgroundTask::Result() const {
     return state_->result;
 }
 
-void BackgroundTask::WhenDone(const MainThreadQueue::Poster& queue, std::function<void()> then) {
+void BackgroundTask::WhenDone(MainThreadQueue& queue, std::function<void()> then) {
     {
         std::lock_guard lock(state_->mutex);
         if (!state_->done) {
-            state_->waiting.emplace_back(queue, std::move(then));
+            state_->waiting.emplace_back(queue.GetPoster(), std::move(then));
+            std::shared_ptr<State> state = state_;
+            // The worker posts before it lets Wait return, so the work is in the queue when this returns.
+            queue.Expect([state] {
+                std::unique_lock wait(state->mutex);
+                state->finished.wait(wait, [&] { return state->posted; });
+            });
             return;
         }
     }
@@ -57,7 +68,7 @@ void BackgroundTask::WhenDone(const MainThreadQueue::Poster& queue, std::functio
 
 void BackgroundTask::Wait() const {
     std::unique_lock lock(state_->mutex);
-    state_->finished.wait(lock, [&] { return state_->done; });
+    state_->finished.wait(lock, [&] { return state_->posted; });
 }
 
 }  // namespace tiptoe

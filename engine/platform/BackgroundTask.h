@@ -17,8 +17,9 @@ public:
     bool Done() const;
     /// The result; 0 until Done.
     int Result() const;
-    /// Calls `then` on the main thread, through `queue`, once the task has completed.
-    void WhenDone(const MainThreadQueue::Poster& queue, std::function<void()> then);
+    /// Calls `then` on the main thread, through `queue`, once the task has completed (a queue that waits
+    /// for promised work delivers it at its next frame).
+    void WhenDone(MainThreadQueue& queue, std::function<void()> then);
     /// Blocks until the task has completed (tests and shutdown only).
     void Wait() const;
 

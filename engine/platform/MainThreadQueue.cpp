@@ -20,7 +20,14 @@ size_t MainThreadQueue::Pending() const {
     return inbox_->work.size();
 }
 
+void MainThreadQueue::Expect(std::function<void()> waitUntilPosted) {
+    if (waitForPromised_) promised_.push_back(std::move(waitUntilPosted));
+}
+
 void MainThreadQueue::RunPending() {
+    std::vector<std::function<void()>> waits;
+    waits.swap(promised_);
+    for (auto& wait : waits) wait();
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard lock(inbox_->mutex);

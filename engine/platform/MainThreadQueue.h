@@ -42,10 +42,20 @@ public:
     /// Runs everything posted before this call (the world calls it at the start of a frame).
     void RunPending();
 
+    /// Headless runs repeat exactly: when set, work that another thread has promised (Expect) is waited
+    /// for at the start of the next frame instead of arriving at whichever frame the thread finishes in.
+    void SetWaitForPromised(bool wait) { waitForPromised_ = wait; }
+    bool WaitsForPromised() const { return waitForPromised_; }
+    /// Notes that `waitUntilPosted` blocks until another thread has posted its work (main thread only;
+    /// used only while WaitsForPromised).
+    void Expect(std::function<void()> waitUntilPosted);
+
     void BeginFrame(World&) override { RunPending(); }
 
 private:
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+    bool waitForPromised_ = false;
+    std::vector<std::function<void()>> promised_;
 };
 
 }  // namespace tiptoe

@@ -59,7 +59,7 @@ RewardedAdNetwork& AdMob_KJ::Network() { return LocalAdNetwork::Of(GetWorld()); 
 void AdMob_KJ::AfterGate(std::function<void()> work) {
     if (!heavyAdsMethod) return;
     Ref<AdMob_KJ> self(this);
-    heavyAdsMethod->WhenDone(MainThreadQueue::Of(GetWorld()).GetPoster(), [self, work = std::move(work)] {
+    heavyAdsMethod->WhenDone(MainThreadQueue::Of(GetWorld()), [self, work = std::move(work)] {
         if (self) work();
     });
 }

@@ -51,10 +51,10 @@ TEST(BackgroundTaskTest, CallbacksArriveThroughTheQueueBeforeAndAfterCompletion)
         return 10;
     });
     int early = 0, late = 0;
-    task->WhenDone(queue.GetPoster(), [&] { ++early; });
+    task->WhenDone(queue, [&] { ++early; });
     task->Wait();
     EXPECT_EQ(task->Result(), 10);
-    task->WhenDone(queue.GetPoster(), [&] { ++late; });
+    task->WhenDone(queue, [&] { ++late; });
     // Completed already: still queued, never run inside WhenDone.
     EXPECT_EQ(late, 0);
     EXPECT_EQ(early, 0);
@@ -95,6 +95,20 @@ protected:
     LocalAdNetwork& network = LocalAdNetwork::Of(world);
     std::vector<std::string> heard;
 };
+
+TEST(BackgroundTaskTest, AQueueThatWaitsForPromisedWorkDeliversItAtTheNextFrame) {
+    World world;
+    MainThreadQueue& queue = MainThreadQueue::Of(world);
+    queue.SetWaitForPromised(true);
+    auto task = BackgroundTask::Run([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return 1;
+    });
+    int ran = 0;
+    task->WhenDone(queue, [&] { ++ran; });
+    world.Frame(0.016f);
+    EXPECT_EQ(ran, 1);
+}
 
 TEST_F(LocalAdNetworkTest, FirstNetworkLoadsAfterItsLoadTimeAndAWatchedVideoEarnsThenCloses) {
     auto ad = MakeAd();
