@@ -19,6 +19,8 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/Inventory.h"
 #include "game/player/PickableItem.h"
+#include "game/promo/CPManager.h"
+#include "game/promo/CrossPromotion.h"
 #include "game/rewards/AdMob_KJ.h"
 #include "game/rewards/AdsIds_KJ.h"
 #include "game/rewards/Data_KJ.h"
@@ -111,6 +113,9 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<RewardedAdsController>("RewardedAdsController");
     registry.Register<VideoRewardPanel>("VideoRewardPanel");
     registry.Register<RewardVideoScreen>("RewardVideoScreen");
+    // promo
+    registry.Register<CPManager>("CPManager");
+    registry.Register<CrossPromotion>("CrossPromotion");
 }
 
 }  // namespace tiptoe

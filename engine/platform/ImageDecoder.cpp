@@ -1,0 +1,108 @@
+#include "engine/platform/ImageDecoder.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace tiptoe {
+
+namespace {
+
+uint32_t Big16(std::string_view b, size_t at) {
+    return (static_cast<uint8_t>(b[at]) << 8) | static_cast<uint8_t>(b[at + 1]);
+}
+uint32_t Big32(std::string_view b, size_t at) { return (Big16(b, at) << 16) | Big16(b, at + 2); }
+
+bool PeekJpeg(std::string_view b, int& width, int& height) {
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (static_cast<uint8_t>(b[at]) != 0xFF) return false;
+        uint8_t marker = static_cast<uint8_t>(b[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false;  // image data before any frame header
+        uint32_t length = Big16(b, at + 2);
+        if (length < 2) return false;
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > b.size()) return false;
+            height = static_cast<int>(Big16(b, at + 5));
+            width = static_cast<int>(Big16(b, at + 7));
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+}  // namespace
+
+ImageFormat PeekImageSize(std::string_view b, int& width, int& height) {
+    static const char png[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    if (b.size() >= 24 && std::memcmp(b.data(), png, 8) == 0 && b.substr(12, 4) == "IHDR") {
+        uint32_t w = Big32(b, 16), h = Big32(b, 20);
+        if (w > 0x7fffffff || h > 0x7fffffff) return ImageFormat::Unknown;
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return ImageFormat::Png;
+    }
+    if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8) {
+        return PeekJpeg(b, width, height) ? ImageFormat::Jpeg : ImageFormat::Unknown;
+    }
+    return ImageFormat::Unknown;
+}
+
+bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::string& error) {
+    int width = 0, height = 0;
+    ImageFormat format = PeekImageSize(bytes, width, height);
+    if (format == ImageFormat::Unknown) {
+        error = "not a PNG or JPEG picture";
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
+        error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels; at most " + std::to_string(maxSide) + " a side is accepted";
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* decoded = format == ImageFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (!decoded) {
+        error = std::string("the picture cannot be decoded: ") + IMG_GetError();
+        return false;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool sameSize = rgba->w == width && rgba->h == height;
+    if (sameSize) {
+        out.width = width;
+        out.height = height;
+        out.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(out.rgba.data() + static_cast<size_t>(y) * width * 4, pixels + static_cast<size_t>(y) * rgba->pitch,
+                        static_cast<size_t>(width) * 4);
+        }
+    } else {
+        error = "the picture's data does not match its header";
+    }
+    SDL_FreeSurface(rgba);
+    return sameSize;
+}
+
+}  // namespace tiptoe

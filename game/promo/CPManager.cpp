@@ -1,0 +1,257 @@
+#include "game/promo/CPManager.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/BackgroundTask.h"
+#include "engine/platform/GameConfig.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/ImageDecoder.h"
+#include "engine/platform/PackageManager.h"
+
+namespace tiptoe {
+
+namespace {
+
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+HttpLimits Limits(const char* maxBytesKey, double maxBytesDefault) {
+    HttpLimits limits;
+    limits.connectSeconds = GameConfig::Number("crossPromotion.connectSeconds", 5.0);
+    limits.totalSeconds = GameConfig::Number("crossPromotion.totalSeconds", 20.0);
+    limits.maxRedirects = static_cast<int>(GameConfig::Number("crossPromotion.maxRedirects", 3.0));
+    limits.maxBytes = static_cast<size_t>(std::max(0.0, GameConfig::Number(maxBytesKey, maxBytesDefault)));
+    return limits;
+}
+
+/// A line of downloaded text for the log: control characters become spaces, so the file cannot
+/// forge log lines.
+std::string ForLog(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+bool CPManager::ParseCatalogue(const std::string& text, std::vector<CP>& games, std::vector<int>& index,
+                               std::string& error) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not valid JSON";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = "the catalogue is not a JSON object";
+        return false;
+    }
+    std::vector<CP> readGames;
+    std::vector<int> readIndex;
+    if (doc.contains("cp")) {
+        const nlohmann::json& list = doc["cp"];
+        if (!list.is_array()) {
+            error = "\"cp\" is not a list";
+            return false;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& entry = list[i];
+            if (!entry.is_object()) {
+                error = "cp[" + std::to_string(i) + "] is not an object";
+                return false;
+            }
+            CP game;
+            for (auto [key, field] : {std::pair{"gameName", &game.gameName}, std::pair{"smallCpLink", &game.smallCpLink},
+                                      std::pair{"largeCpLink", &game.largeCpLink}, std::pair{"bundleID", &game.bundleID}}) {
+                if (!entry.contains(key) || entry[key].is_null()) continue;
+                if (!entry[key].is_string()) {
+                    error = "cp[" + std::to_string(i) + "]." + key + " is not a text";
+                    return false;
+                }
+                *field = entry[key].get<std::string>();
+            }
+            readGames.push_back(std::move(game));
+        }
+    }
+    if (doc.contains("CPIndex")) {
+        const nlohmann::json& list = doc["CPIndex"];
+        if (!list.is_array()) {
+            error = "\"CPIndex\" is not a list";
+            return false;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& n = list[i];
+            bool isInt = n.is_number_integer() && n.get<long long>() >= INT32_MIN && n.get<long long>() <= INT32_MAX;
+            if (!isInt) {
+                error = "CPIndex[" + std::to_string(i) + "] is not a 32-bit whole number";
+                return false;
+            }
+            readIndex.push_back(static_cast<int>(n.get<long long>()));
+        }
+    }
+    games = std::move(readGames);
+    index = std::move(readIndex);
+    return true;
+}
+
+void CPManager::Awake() {
+    if (Instance && Instance != this) {
+        idle_ = true;
+        return;
+    }
+    Instance = this;
+}
+
+void CPManager::Start() {
+    if (idle_) return;
+    GetWorld().DontDestroyOnLoad(&Object());
+    if (jsonLink.empty()) jsonLink = GameConfig::Text("crossPromotion.catalogueLink");
+    StartRoutine(DownloadFile(jsonLink));
+}
+
+void CPManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+Routine CPManager::DownloadFile(std::string url) {
+    Log::Info("CP Manager Starts");
+    co_await WaitSeconds{3.0f};
+    co_await NextFrame{};
+    Log::Info("DownloadFile Start");
+    Analytics::NewDesignEvent("CP : Start");
+
+    std::shared_ptr<HttpRequest> request =
+        HttpClient::Of(GetWorld()).Get(url, Limits("crossPromotion.maxCatalogueBytes", 65536));
+    while (!request->Done()) co_await NextFrame{};
+    const std::filesystem::path& data = GetWorld().Scenes().DataRoot();
+    std::filesystem::path path = data / "cp.json";
+    std::string error = request->Error();
+    if (request->Succeeded() && data.empty()) error = "no data folder to keep the catalogue in";
+    if (error.empty()) WriteFileAtomically(path, request->Body(), error);
+    if (!error.empty()) {
+        Log::Error("CP: Error: " + error);
+        Analytics::NewDesignEvent("CP : ErrorDownloadingFile");
+        co_return;
+    }
+    Analytics::NewDesignEvent("CP : FileSuccessfullyDownloaded");
+    Log::Info("File successfully downloaded and saved to " + path.string());
+    bool result = DeserializeJson(path.string());
+    co_await NextFrame{};
+
+    Log::Info(std::string("Status:") + TrueFalse(result));
+    if (!result) {
+        Analytics::NewDesignEvent("CP : UnableToDeserializeJson");
+        co_return;
+    }
+    // A catalogue without this game's slot, or whose slot names no game, promotes nothing.
+    if (static_cast<int>(CPIndex.size()) <= CP_GAME_INDEX) co_return;
+    int promoted = CPIndex[CP_GAME_INDEX];
+    if (promoted < 0 || promoted >= static_cast<int>(crossPromotionData.size())) co_return;
+    Analytics::NewDesignEvent("CP : DeserializeJsonSucess");
+    gameToPromote = promoted;
+    const CP& game = crossPromotionData[static_cast<size_t>(gameToPromote)];
+    StartRoutine(LoadLargeCP(game.largeCpLink));
+    co_await NextFrame{};
+    StartRoutine(LoadSmallCP(crossPromotionData[static_cast<size_t>(gameToPromote)].smallCpLink));
+    co_await NextFrame{};
+    Log::Info(ForLog(GetBundleId()) + ":" + TrueFalse(IsGameInstalled()));
+}
+
+bool CPManager::DeserializeJson(std::string path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    size_t limit = static_cast<size_t>(std::max(0.0, GameConfig::Number("crossPromotion.maxCatalogueBytes", 65536)));
+    if (std::filesystem::file_size(path, ec) > limit || ec) {
+        Log::Warning("CP: the catalogue " + path + " is larger than " + std::to_string(limit) + " bytes");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Log::Info("Json:" + ForLog(text.str()));
+    std::vector<CP> games;
+    std::vector<int> index;
+    std::string error;
+    if (!ParseCatalogue(text.str(), games, index, error)) {
+        Log::Warning("CP: the catalogue " + path + " cannot be read: " + error);
+        return false;
+    }
+    nlohmann::json cpText = nlohmann::json::array();
+    for (const CP& g : games) {
+        cpText.push_back({{"gameName", g.gameName}, {"smallCpLink", g.smallCpLink},
+                          {"largeCpLink", g.largeCpLink}, {"bundleID", g.bundleID}});
+    }
+    Log::Info("data.cp:" + ForLog(cpText.dump()));
+    Log::Info("data.CPIndex:" + nlohmann::json(index).dump());
+    crossPromotionData = std::move(games);
+    CPIndex = std::move(index);
+    return true;
+}
+
+Routine CPManager::LoadLargeCP(std::string url) { return LoadCP(std::move(url), true); }
+Routine CPManager::LoadSmallCP(std::string url) { return LoadCP(std::move(url), false); }
+
+Routine CPManager::LoadCP(std::string url, bool large) {
+    const std::string which = large ? "Large" : "Small";
+    std::shared_ptr<HttpRequest> request =
+        HttpClient::Of(GetWorld()).Get(url, Limits("crossPromotion.maxImageBytes", 4194304));
+    while (!request->Done()) co_await NextFrame{};
+    if (!request->Succeeded()) {
+        Log::Warning("CP: the " + which + " picture " + ForLog(url) + " cannot be downloaded: " + request->Error());
+        Analytics::NewDesignEvent("CP : " + which + "CPDownloadFailed");
+        co_return;
+    }
+    // Decoding a large picture takes long enough to stall a frame: it runs on a worker thread.
+    struct Decoding {
+        std::string bytes;
+        int maxSide = 2048;
+        DecodedImage image;
+        std::string error;
+        bool ok = false;
+    };
+    auto job = std::make_shared<Decoding>();
+    job->bytes = request->Body();
+    job->maxSide = static_cast<int>(GameConfig::Number("crossPromotion.maxImageSide", 2048));
+    auto task = BackgroundTask::Run([job] {
+        job->ok = DecodeImage(job->bytes, job->maxSide, job->image, job->error);
+        return 0;
+    });
+    while (!task->Done()) co_await NextFrame{};
+    if (!job->ok) {
+        Log::Warning("CP: the " + which + " picture " + ForLog(url) + " is refused: " + job->error);
+        Analytics::NewDesignEvent("CP : " + which + "CPDownloadFailed");
+        co_return;
+    }
+    (large ? largeCP : smallCP) = Sprite::FromPixels(job->image.width, job->image.height, job->image.rgba);
+    Analytics::NewDesignEvent("CP : " + which + "CPDownloadFSuccess");
+}
+
+std::string CPManager::GetBundleId() const {
+    if (gameToPromote < 0 || gameToPromote >= static_cast<int>(crossPromotionData.size())) return "";
+    return crossPromotionData[static_cast<size_t>(gameToPromote)].bundleID;
+}
+
+std::string CPManager::GetGameName() const {
+    if (gameToPromote < 0 || gameToPromote >= static_cast<int>(crossPromotionData.size())) return "";
+    return crossPromotionData[static_cast<size_t>(gameToPromote)].gameName;
+}
+
+bool CPManager::IsGameInstalled() const {
+    bool installed = PackageManager::CanLaunch(GetBundleId());
+    Log::Info(std::string("Is Play Games installed: ") + TrueFalse(installed));
+    return installed;
+}
+
+void CPManager::Register(TypeBuilder<CPManager>& type) {
+    type.Field("jsonLink", &CPManager::jsonLink).Field("gameToPromote", &CPManager::gameToPromote);
+}
+
+}  // namespace tiptoe
