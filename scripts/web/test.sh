@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the web version and plays it in headless Chromium (tests/web/browser_test.mjs).
+# Screenshots and the console go to build-web/browser-test/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+site=$(./scripts/web/build.sh | tail -n 1)
+out="${TIPTOE_WEB_BUILD_DIR:-build-web}/browser-test"
+echo "Playing the web build in headless Chromium (screenshots in $out)"
+node --experimental-websocket tests/web/browser_test.mjs "$site" "$out"
