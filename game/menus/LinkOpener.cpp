@@ -1,14 +1,19 @@
 #include "game/menus/LinkOpener.h"
 
+#include <cstdlib>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <thread>
 
-#include "engine/core/Log.h"
-
 extern char** environ;
+#endif
+
+#include "engine/core/Log.h"
 
 namespace tiptoe {
 
@@ -53,6 +58,12 @@ bool LinkOpener::Open(std::string_view link) {
         Log::Warning("LinkOpener: '" + std::string(link) + "' not opened: " + why);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser the page opens the address in a new tab (the checked address, never script text).
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, address.c_str());
+    Log::Info("LinkOpener: opened " + address);
+    return true;
+#else
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         Log::Info("LinkOpener: no desktop session; would open " + address);
         return false;
@@ -71,6 +82,7 @@ bool LinkOpener::Open(std::string_view link) {
     }).detach();
     Log::Info("LinkOpener: opened " + address);
     return true;
+#endif
 }
 
 }  // namespace tiptoe
