@@ -5,6 +5,7 @@
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
   const lines = [];
+  const times = [];  // when each line came, in milliseconds since the page began loading
   let started = false;
   let syncing = false, syncAgain = false;
 
@@ -34,6 +35,7 @@
 
   window.tiptoe = {
     lines,                 // every line the game printed, for tests
+    times,                 // and when (performance.now())
     start,                 // start without the tap (tests): tiptoe.start(['--scene', '2'])
     flush,                 // write the saves to IndexedDB now
     writeFile: (path, text) => Module.FS.writeFile(path, text),
@@ -43,8 +45,8 @@
   window.Module = {
     canvas: $('canvas'),
     noInitialRun: true,
-    print: (t) => { lines.push(t); console.log(t); },
-    printErr: (t) => { lines.push(t); console.warn(t); },
+    print: (t) => { lines.push(t); times.push(performance.now()); console.log(t); },
+    printErr: (t) => { lines.push(t); times.push(performance.now()); console.warn(t); },
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m) $('fill').style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
@@ -62,6 +64,7 @@
     onRuntimeInitialized: () => {
       $('loading').classList.add('hidden');
       window.tiptoe.ready = true;
+      window.tiptoe.readyAt = performance.now();
       if (params.has('autostart')) start();
       else $('start').classList.remove('hidden');
     },

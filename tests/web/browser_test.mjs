@@ -143,10 +143,9 @@ async function main() {
   // Chromium refuses to start as root with its sandbox on; our users are not root.
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
   const browser = await startAndWaitFor(findChromium(), flags, /DevTools listening on (ws:\/\/\S+)/, 'chromium');
-  const started = Date.now();
   const page = await Page.open(browser.match[1], base);
 
-  let firstFrameSeconds = 0;
+  let timings = { ready: 0, splash: 0 };
   await check('the page loads its content and is ready to start', async () => {
     await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load', 90);
     await page.waitFor('document.getElementById("start") && !document.getElementById("start").classList.contains("hidden")', 'the tap-to-start screen', 5);
@@ -171,8 +170,8 @@ async function main() {
   ].join('\n');
   await check('the splash leads to the menu and the game-play scene', async () => {
     await page.eval(`window.tiptoe.writeFile('/tmp/first.tts', ${JSON.stringify(firstVisit)}); window.tiptoe.start(['--script', '/tmp/first.tts']); true`);
-    await page.waitFor('window.tiptoe.lines.some((l) => l.includes("Loading scene"))||window.tiptoe.lines.length>0', 'the first game line', 30);
-    firstFrameSeconds = (Date.now() - started) / 1000;
+    await page.waitFor('window.tiptoe.lines.some((l) => l.includes("scene \'splash\' (0) loaded"))', 'the splash', 30);
+    timings = await page.eval(`(() => { const t = window.tiptoe; const i = t.lines.findIndex((l) => l.includes("scene 'splash' (0) loaded")); return { ready: t.readyAt, splash: t.times[i] }; })()`);
     await page.waitFor('window.tiptoe.lines.some((l) => l.includes("web: the menu is up"))', 'the menu', 60);
     await page.waitFor('window.tiptoe.lines.some((l) => l.includes("web: the game-play scene is up"))', 'the game-play scene', 60);
   });
@@ -207,7 +206,8 @@ async function main() {
 
   const wasm = fs.statSync(path.join(siteDir, 'tiptoe.wasm')).size;
   const data = fs.statSync(path.join(siteDir, 'tiptoe.data')).size;
-  console.log(`web build: wasm ${(wasm / 1e6).toFixed(2)} MB, data ${(data / 1e6).toFixed(2)} MB, first game line ${firstFrameSeconds.toFixed(1)} s after the browser started`);
+  console.log(`web build: wasm ${(wasm / 1e6).toFixed(2)} MB, data ${(data / 1e6).toFixed(2)} MB; ` +
+    `content loaded ${(timings.ready / 1000).toFixed(2)} s after the page began, splash on screen at ${(timings.splash / 1000).toFixed(2)} s`);
   const failed = results.filter((r) => !r[1]).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);
   cleanUp();
