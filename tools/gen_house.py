@@ -184,16 +184,22 @@ class Room:
 
 
 def lamp(name, pos, intensity=3.0, rng=7.0, color=(1.0, 0.86, 0.66), kind="Point", rotation=None, angle=70,
-         shade=True):
+         shade_into=None):
+    """A lamp's light; its shade, a glowing ball, goes into `shade_into` (a room or a batch's child list)
+    so that it is merged with the room."""
     fields = {"type": kind, "color": r3(list(color) + [1]), "intensity": intensity, "range": rng}
     if kind == "Spot":
         fields["spotAngle"] = angle
     obj = {"name": name, "position": r3(pos), "components": [{"type": "Light", "fields": fields}]}
     if rotation:
         obj["rotation"] = r3(rotation)
-    if shade:
-        obj["children"] = [{"name": "Shade", "scale": [0.35, 0.22, 0.35],
-                            "components": [renderer([1.0, 0.95, 0.8], mesh="sphere", shadows=False)]}]
+    if shade_into is not None:
+        shade = {"name": f"{name} shade", "position": r3(pos), "scale": [0.35, 0.22, 0.35],
+                 "components": [renderer([1.0, 0.95, 0.8], mesh="sphere", shadows=False)]}
+        if isinstance(shade_into, list):
+            shade_into.append(shade)
+        else:
+            shade_into.add(shade)
     return obj
 
 
@@ -202,7 +208,7 @@ def ceiling_lamp(room, x, z, intensity=3.0, rng=7.5):
     cord = box("Cord", [x - 0.015, y + 0.1, z - 0.015], [x + 0.015, CEILING[room.level], z + 0.015],
                [0.2, 0.2, 0.2], collider=False, shadows=False)
     room.add(cord)
-    return lamp(f"{room.name} lamp", [x, y, z], intensity, rng)
+    return lamp(f"{room.name} lamp", [x, y, z], intensity, rng, shade_into=room)
 
 
 # ---- furniture (each piece a few boxes)
@@ -364,7 +370,7 @@ def plan():
           box("Nightstand", [-7.9, 0, 0.7], [-7.3, 0.55, 1.3], WOOD_LIGHT, "wood"),
           box("Rug", [-6.8, 0.0, 3.8], [-4.8, 0.01, 5.2], [0.6, 0.3, 0.3], "fabric", collider=False))
     lamps.append(ceiling_lamp(b, -5.2, 3.0, 2.5))
-    lamps.append(lamp("Bedside lamp down", [-7.6, 0.85, 1.0], 1.2, 3.0, shade=True))
+    lamps.append(lamp("Bedside lamp down", [-7.6, 0.85, 1.0], 1.2, 3.0, shade_into=b))
     b.add(box("Bedside lamp down foot", [-7.65, 0.55, 0.95], [-7.55, 0.75, 1.05], [0.3, 0.3, 0.3], collider=False))
 
     # ---- GalleryDown: the stairs on the east side, a sideboard and a plant.
@@ -402,7 +408,7 @@ def plan():
     c.add(box("Floor lamp pole", [7.45, 0, 1.0], [7.55, 1.5, 1.1], [0.25, 0.25, 0.25]))
     lamps.append(ceiling_lamp(c, 5.2, -3.0))
     lamps.append(ceiling_lamp(c, 5.2, 3.0, 2.5))
-    lamps.append(lamp("Floor lamp", [7.5, 1.6, 1.05], 1.5, 4.0))
+    lamps.append(lamp("Floor lamp", [7.5, 1.6, 1.05], 1.5, 4.0, shade_into=c))
 
     # ---- BedroomUp1: the parents' double bed, wardrobe, dresser, desk.
     f = 3.2
@@ -416,7 +422,8 @@ def plan():
     u1.add(*table("Desk", -3.3, 3.5, 0.6, 1.2, y0=f), *chair("Desk chair", -3.9, 3.5, "E", y0=f))
     lamps.append(ceiling_lamp(u1, -5.2, -1.0, 2.5))
     lamps.append(ceiling_lamp(u1, -5.2, 3.5, 2.5))
-    lamps.append(lamp("Desk lamp", [-3.3, f + 1.2, 3.9], 1.5, 3.5, kind="Spot", rotation=[-90, 0, 0], angle=80))
+    lamps.append(lamp("Desk lamp", [-3.3, f + 1.2, 3.9], 1.5, 3.5, kind="Spot", rotation=[-90, 0, 0], angle=80,
+                      shade_into=u1))
 
     # ---- GalleryUp: railing round the stair well, a bench and a plant.
     gu = rooms["GalleryUp"]
@@ -511,8 +518,10 @@ def plan():
         garden["children"].append(box(f"Tree {i} crown", [x - 1.5, 2.0, z - 1.5], [x + 1.5, 5.0, z + 1.5],
                                       [0.25, 0.5, 0.22], mesh="sphere", collider=False))
     garden["children"].append(box("Shed", [-15, -0.1, -12], [-11, 2.4, -9], [0.55, 0.4, 0.3], "wood"))
-    lamps.append(lamp("Porch light", [-0.8, 2.6, 6.4], 2.0, 6.0, kind="Spot", rotation=[-60, 180, 0], angle=90))
-    lamps.append(lamp("Back light", [-5.0, 2.6, -6.4], 2.0, 6.0, kind="Spot", rotation=[-60, 0, 0], angle=90))
+    lamps.append(lamp("Porch light", [-0.8, 2.6, 6.4], 2.0, 6.0, kind="Spot", rotation=[-60, 180, 0], angle=90,
+                      shade_into=garden["children"]))
+    lamps.append(lamp("Back light", [-5.0, 2.6, -6.4], 2.0, 6.0, kind="Spot", rotation=[-60, 0, 0], angle=90,
+                      shade_into=garden["children"]))
 
     # ---- door leaves, open into the rooms.
     doors = {"name": "Doors", "components": [{"type": "StaticBatch"}], "children": []}
@@ -559,17 +568,18 @@ def plan():
     return house
 
 
-# Where each area's fail cut scene stands: a free spot of floor and the way it faces (yaw, degrees).
+# Where each area's fail cut scene stands: a free spot of floor and the way it faces (yaw, degrees). The
+# cut scene's camera stands 2.5 m behind the pose (its local +z), so that spot is kept free and inside too.
 POSES = {
-    "Kitchen": ([-4.0, 0.0, -1.0], 135),
-    "BedroomDown": ([-4.5, 0.0, 2.0], -90),
-    "GalleryDown": ([-0.8, 0.0, -2.5], 0),
-    "HallDown": ([-0.5, 0.0, 3.5], 180),
-    "CouchRoomDown": ([4.5, 0.0, 0.5], 90),
-    "BedroomUp1": ([-4.5, 3.2, 2.0], -90),
-    "GalleryUp": ([-0.8, 3.2, -0.5], 0),
-    "BedroomUp2": ([5.0, 3.2, 0.5], 90),
-    "Outside": ([-0.8, 0.0, 10.0], 180),
+    "Kitchen": ([-3.6, 0.0, -3.8], 0),
+    "BedroomDown": ([-4.5, 0.0, 2.0], 37),
+    "GalleryDown": ([-0.8, 0.0, -3.5], 0),
+    "HallDown": ([-0.5, 0.0, 2.5], 0),
+    "CouchRoomDown": ([4.5, 0.0, 0.5], 0),
+    "BedroomUp1": ([-4.5, 3.2, -3.5], 0),
+    "GalleryUp": ([-0.8, 3.2, -2.0], 0),
+    "BedroomUp2": ([5.0, 3.2, -1.5], 0),
+    "Outside": ([-0.8, 0.0, 10.0], 0),
 }
 
 

@@ -1,5 +1,6 @@
 #include "engine/render/StaticBatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -33,7 +34,9 @@ void StaticBatch::Start() {
     Renderer* renderer = GetWorld().Get<Renderer>();
     if (!renderer || merged_ > 0) return;
     MeshLibrary& library = renderer->Meshes();
-    using Key = std::tuple<std::string, std::string, int, bool, float, float>;
+    // Material, layer, shadow switch, tiling, and the alpha of see-through ones (window panes merge with
+    // panes of the same alpha; 1 for the opaque).
+    using Key = std::tuple<std::string, std::string, int, bool, float, float, float>;
     struct Group {
         MeshRenderer* first = nullptr;
         std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
@@ -41,11 +44,12 @@ void StaticBatch::Start() {
     std::map<Key, Group> groups;
     const Mat4 toRoot = GetTransform().WorldToLocal();
     for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>()) {
-        if (!r->IsActiveAndEnabled() || r->color.a < 1.0f || dynamic_cast<SkinnedMeshRenderer*>(r)) continue;
+        if (!r->IsActiveAndEnabled() || dynamic_cast<SkinnedMeshRenderer*>(r)) continue;
         std::shared_ptr<const Mesh> source = library.Get(r->mesh);
         if (!source || !source->blendShapes.empty() || source->indices.empty()) continue;
         Vec2 tiling = worldUvs ? Vec2(1.0f) : r->tiling;
-        Key key{r->texture, r->normalMap, r->Object().Layer(), r->castShadows, tiling.x, tiling.y};
+        const float alpha = std::min(r->color.a, 1.0f);
+        Key key{r->texture, r->normalMap, r->Object().Layer(), r->castShadows, tiling.x, tiling.y, alpha};
         Group& g = groups[key];
         if (!g.first) g.first = r;
         Mesh& m = *g.mesh;
@@ -60,7 +64,7 @@ void StaticBatch::Start() {
             m.normals.push_back(glm::normalize(glm::mat3(toRoot) * n));
             m.uvs.push_back(worldUvs ? WorldUv(world, n) * r->tiling : uv);
             Vec4 c = i < source->colors.size() ? source->colors[i] : Vec4(1.0f);
-            m.colors.push_back(c * r->color);
+            m.colors.push_back(c * Vec4(Vec3(r->color), 1.0f));
         }
         for (uint32_t index : source->indices) m.indices.push_back(base + index);
         r->SetEnabled(false);
@@ -77,6 +81,7 @@ void StaticBatch::Start() {
         mr->normalMap = std::get<1>(key);
         mr->castShadows = std::get<3>(key);
         mr->tiling = Vec2(std::get<4>(key), std::get<5>(key));
+        mr->color = Vec4(1.0f, 1.0f, 1.0f, std::get<6>(key));
         mr->SetSharedMesh(g.mesh);
         ++n;
     }

@@ -2,6 +2,7 @@
 // and every area has its volume and a fail cut-scene pose that stands inside it, on walkable floor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -87,6 +88,10 @@ TEST_F(HouseTest, EveryAreaHasAVolumeAndAPoseInsideItOnTheFloor) {
         Vec3 onMesh;
         EXPECT_TRUE(nav->Mesh()->SamplePosition(pose->GetTransform().Position(), 0.5f, onMesh))
             << "no walkable floor at the pose";
+        // The fail cut scene's camera stands 2.5 m behind the pose: still in the room, clear of its walls.
+        Vec3 camera = pose->GetTransform().TransformPoint(Vec3(0.0f, 1.7f, 2.5f)) - area->GetTransform().Position();
+        Vec3 room = volume->size * 0.5f - Vec3(0.3f, 0.0f, 0.3f);
+        EXPECT_TRUE(std::abs(camera.x) < room.x && std::abs(camera.z) < room.z) << "the cut scene's camera is in a wall";
     }
     EXPECT_EQ(seen, (std::set<std::string>{"BedroomUp1", "BedroomUp2", "BedroomDown", "CouchRoomDown", "HallDown",
                                            "Kitchen", "GalleryUp", "GalleryDown", "Outside"}));
