@@ -2,8 +2,10 @@
 // The game-analytics service: progression, design, ad and error events.
 //
 // Each event becomes one JSON line appended to "analytics.jsonl" in the data folder and flushed at once,
-// so a player or a test can read the file while the game runs. Every line carries "seq" (1, 2, 3, ... in
-// this run) and "time" (UTC wall clock, ISO 8601 with milliseconds). The latest events are also kept in
+// so a player or a test can read the file while the game runs. Every line carries "seq" (1, 2, 3, ...,
+// going on from the last line of earlier runs) and "time" (UTC wall clock, ISO 8601 with milliseconds).
+// A journal that reaches the rotation size is moved to "analytics.jsonl.1" (replacing the one before)
+// and a new one begins, so the two never take much more than twice that size. The latest events are also kept in
 // memory (bounded), including events sent before Initialize; those are written out when Initialize opens
 // the file. Uploading is a setting only, off by default: nothing here uses the network.
 #include <filesystem>
@@ -27,11 +29,16 @@ public:
     static constexpr std::string_view FileName = "analytics.jsonl";
     /// How many of the latest events RecentEvents keeps.
     static constexpr std::size_t RecentLimit = 256;
+    /// The size at which the journal is rotated: some ten thousand events.
+    static constexpr std::size_t DefaultRotateBytes = 2u << 20;
+    /// Rotates at `bytes` from now on (tests use a small size); Reset restores the default.
+    static void SetRotateBytes(std::size_t bytes);
 
     /// Appends events to `dataDir`/analytics.jsonl from now on, starting with any kept events not yet
     /// written. Returns false (and logs why) when the file cannot be opened; events then stay in memory.
     static bool Initialize(const std::filesystem::path& dataDir);
-    /// Closes the file, forgets kept events and the upload setting and restarts the numbering (tests).
+    /// Closes the file, forgets kept events and the settings and restarts the numbering, as a new
+    /// process would (tests).
     static void Reset();
     /// The file events are appended to; empty before a successful Initialize.
     static std::filesystem::path File();

@@ -18,7 +18,6 @@ constexpr float kPi = 3.14159265358979f;
 void Image::Register(TypeBuilder<Image>& type) {
     type.Base<Graphic>();
     type.Field("sprite", &Image::sprite)
-        .NamesFile()
         .Field("renderTexture", &Image::renderTexture)
         .Field("type", &Image::type)
         .Field("fillMethod", &Image::fillMethod)

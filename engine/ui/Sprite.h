@@ -35,7 +35,9 @@ struct FieldCodec<Sprite> {
             return;
         }
         detail::ExpectType(j, j.is_string(), "a picture path", r);
-        if (j.is_string()) v = Sprite::FromPath(j.get<std::string>());
+        // Every sprite field names a picture of the content folder (or a built-in one).
+        if (j.is_string() && r.CheckFilePath(j.get_ref<const std::string&>(), FileArea::Content))
+            v = Sprite::FromPath(j.get<std::string>());
     }
     static nlohmann::json Write(const Sprite& v) {
         return v.path.empty() ? (v.texture ? nlohmann::json("<pixels>") : nlohmann::json())

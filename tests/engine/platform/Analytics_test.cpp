@@ -1,6 +1,7 @@
 #include "engine/platform/Analytics.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -116,6 +117,49 @@ TEST_F(AnalyticsTest, WithoutAFileEventsStayInMemory) {
     Analytics::SetUploadEndpoint("https://example.invalid/collect");
     EXPECT_TRUE(Analytics::UploadEnabled());
     EXPECT_EQ(Analytics::UploadEndpoint(), "https://example.invalid/collect");
+}
+
+TEST_F(AnalyticsTest, TheNumberingGoesOnAcrossRestarts) {
+    ASSERT_TRUE(Analytics::Initialize(dir));
+    for (int i = 0; i < 3; ++i) Analytics::NewDesignEvent("first run");
+    // A new process: nothing in memory, the journal on the disk. An event sent before the journal
+    // opens is numbered after the last one written.
+    Analytics::Reset();
+    Analytics::NewDesignEvent("before opening");
+    ASSERT_TRUE(Analytics::Initialize(dir));
+    Analytics::NewDesignEvent("second run");
+    std::vector<std::string> lines = Lines(dir / "analytics.jsonl");
+    ASSERT_EQ(lines.size(), 5u);
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(json::parse(lines[i])["seq"], i + 1) << lines[i];
+    EXPECT_EQ(json::parse(lines[3])["eventId"], "before opening");
+}
+
+TEST_F(AnalyticsTest, AFullJournalIsRotatedAndTheNumberingGoesOn) {
+    Analytics::SetRotateBytes(1000);
+    ASSERT_TRUE(Analytics::Initialize(dir));
+    for (int i = 0; i < 40; ++i) Analytics::NewDesignEvent("event " + std::to_string(i));
+    const fs::path current = dir / "analytics.jsonl", old = dir / "analytics.jsonl.1";
+    EXPECT_LE(fs::file_size(current), 1000u);
+    EXPECT_LE(fs::file_size(old), 1000u);
+    std::vector<std::string> before = Lines(old), after = Lines(current);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(json::parse(before.back())["seq"].get<int>() + 1, json::parse(after.front())["seq"].get<int>());
+    EXPECT_EQ(json::parse(after.back())["seq"], 40);
+    // Restarted right after a rotation, with a damaged last line: the numbering still goes on.
+    Analytics::Reset();
+    std::ofstream(current, std::ios::app) << "{\"seq\": 9";
+    ASSERT_TRUE(Analytics::Initialize(dir));
+    Analytics::NewDesignEvent("after the restart");
+    EXPECT_EQ(json::parse(Analytics::RecentEvents().back())["seq"], 41);
+    EXPECT_EQ(json::parse(Lines(current).back())["seq"], 41) << "the cut line was ended first";
+}
+
+TEST_F(AnalyticsTest, AFifoInPlaceOfTheJournalIsRefusedNotWaitedOn) {
+    ASSERT_EQ(::mkfifo((dir / "analytics.jsonl").c_str(), 0600), 0);
+    LogCapture log;
+    EXPECT_FALSE(Analytics::Initialize(dir));
+    EXPECT_TRUE(log.Contains("analytics.jsonl is a FIFO, not a file; events are kept in memory only")) << log.Text();
 }
 
 }  // namespace
