@@ -20,6 +20,7 @@
 #include "game/player/Inventory.h"
 #include "game/player/PickableItem.h"
 #include "game/promo/CPManager.h"
+#include "game/promo/CheckInternetPing_KJ.h"
 #include "game/promo/CrossPromotion.h"
 #include "game/rewards/AdMob_KJ.h"
 #include "game/rewards/AdsIds_KJ.h"
@@ -116,6 +117,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // promo
     registry.Register<CPManager>("CPManager");
     registry.Register<CrossPromotion>("CrossPromotion");
+    registry.Register<CheckInternetPing_KJ>("CheckInternetPing_KJ");
 }
 
 }  // namespace tiptoe

@@ -1,7 +1,11 @@
 #include "engine/platform/HttpClient.h"
 
+#include <fstream>
+
+#ifndef __EMSCRIPTEN__
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +14,7 @@
 
 namespace tiptoe {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 bool IsLoopback(const std::string& host) {
@@ -163,6 +168,30 @@ void HttpClient::Fail(HttpRequest& request, std::string error) {
     request.body_.clear();
     request.done_ = true;
 }
+
+#else
+// The browser build has no libcurl: downloads fail plainly and the game goes on without them.
+std::string HttpClient::CheckUrl(const std::string&, std::string*) { return "downloads are not available in this build"; }
+HttpClient& HttpClient::Of(World& world) {
+    if (HttpClient* client = world.Get<HttpClient>()) return *client;
+    return world.AddSubsystem(std::make_unique<HttpClient>());
+}
+HttpClient::HttpClient() = default;
+HttpClient::~HttpClient() = default;
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpLimits& limits) {
+    auto request = std::make_shared<HttpRequest>();
+    request->url_ = url;
+    request->limits_ = limits;
+    Fail(*request, CheckUrl(url));
+    return request;
+}
+void HttpClient::Poll() {}
+void HttpClient::Fail(HttpRequest& request, std::string error) {
+    request.error_ = std::move(error);
+    request.body_.clear();
+    request.done_ = true;
+}
+#endif
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
     std::filesystem::path temp = file;
