@@ -90,6 +90,7 @@ void LevelSelectionScript::ModeBtnClicked(int modeNo) {
         state = "LevelsViewPortOpen";
     }
     LevelSelectionModeEntity* mode = modeNo == 0 ? &mode0 : (modeNo == 1 ? &mode1 : nullptr);
+    if (mode && direction == "forward") lastOpenedPanelMode_ = modeNo;
     if (mode) {
         if (mode->levelsContent) {
             mode->levelsContent->SetEnabled(true);
@@ -139,6 +140,10 @@ Routine LevelSelectionScript::Slide(std::vector<Move> moves) {
 void LevelSelectionScript::LevelBtnClicked(int lvlNo) {
     PlayClick();
     PlayerPrefsHandler::SetCurrentLevel(lvlNo);
+    // Level buttons live only in the panels of modes 0 and 1. After a press on the panel-less mode 2
+    // the stored mode has no such level; the button pressed belongs to the panel opened last.
+    int mode = PlayerPrefsHandler::CurrentMode();
+    if (mode != 0 && mode != 1 && lastOpenedPanelMode_ >= 0) PlayerPrefsHandler::SetCurrentMode(lastOpenedPanelMode_);
     Object().SetActive(false);
     if (MenusManager::Instance) MenusManager::Instance->OpenScene();
 }

@@ -76,6 +76,9 @@ private:
     void SetModeButtonsInteractable(bool value);
     void SetAnimatorsEnabled(bool value);
     void RefreshMode(LevelSelectionModeEntity& mode, int unlocked, int modeIndex);
+
+    /// The mode (0 or 1) whose level panel was opened last, -1 before any.
+    int lastOpenedPanelMode_ = -1;
 };
 
 template <>
