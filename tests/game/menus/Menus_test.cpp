@@ -238,3 +238,17 @@ TEST_F(MenuTest, TimedClaimsAddUpUnderTheirOwnKeyAndLeaveTheCoins) {
 
 }  // namespace
 }  // namespace tiptoe::testing
+
+namespace tiptoe::testing {
+namespace {
+
+TEST_F(MenuTest, EveryLoadOfTheMenuSendsGameStart) {
+    world.Scenes().LoadScene(1);
+    world.Frame(kFrame);
+    int starts = 0;
+    for (const std::string& e : Analytics::RecentEvents()) starts += e.find("\"GameStart\"") != std::string::npos;
+    EXPECT_EQ(starts, 2);
+}
+
+}  // namespace
+}  // namespace tiptoe::testing
