@@ -303,6 +303,8 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& entr
         inner.file = (library_.ContentRoot() / asset->Path()).string();
         inner.document = std::shared_ptr<const nlohmann::json>(asset, &asset->Object());
         inner.startsPrefab = true;
+        // "/Room/Door" in a prefab names an object of the scene it is built into.
+        inner.sceneRoots = ctx.sceneRoots;
         prefabChain_.push_back(key);
         object = BuildObject(asset->Object(), inner, "/object", depth + 1);
         prefabChain_.pop_back();
