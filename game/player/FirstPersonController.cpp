@@ -10,6 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/PlatformSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -98,9 +99,12 @@ void FirstPersonController::Update() {
     const float dt = DeltaTime();
 
     if (cameraCanMove) {
-        yaw = -GetTransform().LocalEulerAngles().y + input.GetAxis("Mouse X") * mouseSensitivity;
-        float look = mouseSensitivity * input.GetAxis("Mouse Y");
-        pitch = invertCamera ? pitch + look : pitch - look;
+        // The player's own look speed and invert-Y (platform settings) apply on top of the scene's.
+        const float sensitivity = mouseSensitivity * PlatformSettings::LookSpeed();
+        const bool invert = invertCamera != PlatformSettings::InvertY();
+        yaw = -GetTransform().LocalEulerAngles().y + input.GetAxis("Mouse X") * sensitivity;
+        float look = sensitivity * input.GetAxis("Mouse Y");
+        pitch = invert ? pitch + look : pitch - look;
         pitch = std::clamp(pitch, -maxLookAngle, maxLookAngle);
         GetTransform().SetLocalEulerAngles({0.0f, -yaw, 0.0f});
         if (playerCamera) playerCamera->GetTransform().SetLocalEulerAngles({-pitch, 0.0f, 0.0f});

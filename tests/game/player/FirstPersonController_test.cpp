@@ -1,5 +1,6 @@
 #include "game/player/FirstPersonController.h"
 
+#include "engine/platform/PlatformSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "tests/game/support/PlayerRoom.h"
@@ -27,7 +28,9 @@ TEST_F(ControllerTest, WithoutInputTheBodyStopsInOnePhysicsStepAndFallsUntouched
         EXPECT_NEAR(change.z, -c.velocity.z, 1e-4f);
         EXPECT_EQ(change.y, 0.0f) << "movement never touches the vertical velocity";
         EXPECT_NEAR(glm::length(Flat(body->Velocity())), 0.0f, 1e-3f);
-        if (c.velocity.y < 0) EXPECT_LT(body->Velocity().y, c.velocity.y) << "still falling, faster";
+        if (c.velocity.y < 0) {
+            EXPECT_LT(body->Velocity().y, c.velocity.y) << "still falling, faster";
+        }
     }
 }
 
@@ -168,6 +171,13 @@ TEST_F(ControllerTest, LookTurnsTheBodyAndPitchesTheCameraWithinItsLimit) {
     player->invertCamera = true;
     Steps(5);
     EXPECT_NEAR(player->Pitch(), 50.0f, 1e-4f);
+
+    // The player's settings: invert-Y flips the scene's choice back, look speed scales the turn.
+    PlatformSettings::SetInvertY(true);
+    PlatformSettings::SetLookSpeed(0.5f);
+    Steps(1);
+    EXPECT_NEAR(player->Pitch(), 40.0f, 1e-4f) << "10 × 2 × 0.5 = 10° back up";
+    PlatformSettings::Reset();
 }
 
 TEST_F(ControllerTest, ZoomTogglesWithItsKeyButNotWhileSprinting) {
