@@ -14,6 +14,7 @@
 #include "game/core/SoundController.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/level/MissionObjectives.h"
+#include "game/player/FirstPersonController.h"
 #include "game/ui/GameCompleteScript.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/ui/ImageFader.h"
@@ -126,10 +127,10 @@ void GamePlayManager::GameStart() {
     if (!currentLevel) return;
     SetActive(currentLevel->playArea, true);
     if (uiManager) uiManager->RefreshCoinsCounterTextValue();
-    if (player && currentLevel->playerPos) {
+    if (FirstPersonController* husband = player.Get(); husband && currentLevel->playerPos) {
         const Transform& start = currentLevel->playerPos->GetTransform();
-        player->GetTransform().SetPosition(start.Position());
-        player->GetTransform().SetRotation(start.Rotation());
+        husband->GetTransform().SetPosition(start.Position());
+        husband->GetTransform().SetRotation(start.Rotation());
     }
     if (currentLevel->levelHaveWife) WifeSetting();
     if (uiManager)
@@ -162,7 +163,7 @@ void GamePlayManager::SetGameToPlay(int no) {
 }
 
 void GamePlayManager::EnablePlayer(bool flag) {
-    SetActive(player, flag);
+    if (player) player->Object().SetActive(flag);
     if (!uiManager) return;
     SetActive(uiManager->humanControlsScreen, flag);
     SetActive(uiManager->radarArrows, flag);

@@ -3,8 +3,7 @@
 // level, copies its template, shows its start cut scene or objective, starts play on the player's OK,
 // and ends the attempt with completion or failure (progression, analytics, the end panels).
 //
-// The husband is reached as an object (his controller's switches by their registered names, "playerCanMove",
-// "cameraCanMove"); the wife through her WifeAI.
+// The husband is reached through his FirstPersonController, the wife through her WifeAI.
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 namespace tiptoe {
 
 class AreaSystem;
+class FirstPersonController;
 class GamePlayUIManager;
 class GameObject;
 class LevelBasedParams;
@@ -33,8 +33,8 @@ public:
     Ref<GamePlayUIManager> uiManager;
     /// The texts catalogue.
     Ref<MissionObjectives> levelsData;
-    /// The husband's object.
-    Ref<GameObject> player;
+    /// The husband.
+    Ref<FirstPersonController> player;
     /// The wife.
     Ref<WifeAI> wifeAI;
     /// The level script copied for this attempt; null until the level is set up.

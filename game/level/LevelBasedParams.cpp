@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "game/level/ByName.h"
 #include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/wife/WifeAI.h"
 
@@ -58,10 +58,8 @@ void LevelBasedParams::LookAtWife() {
 Routine LevelBasedParams::LookAtWifeRoutine() {
     GamePlayManager* manager = gamePlayManager.Get();
     // A weak reference: the routine outlives a frame and must not touch a destroyed player.
-    Ref<GameObject> player(manager ? manager->player : nullptr);
-    // The controller's switches are reached by their registered names ("playerCanMove", "cameraCanMove").
-    ByName::SetField(player.Get(), "playerCanMove", false);
-    ByName::SetField(player.Get(), "cameraCanMove", false);
+    Ref<FirstPersonController> player(manager ? manager->player.Get() : nullptr);
+    if (player) player->playerCanMove = player->cameraCanMove = false;
     if (player && manager->wifeAI) {
         Vec3 p = manager->wifeAI->GetTransform().Position() - GetTransform().Position();
         player->GetTransform().LookAt(p, Axis::Up);
@@ -70,8 +68,7 @@ Routine LevelBasedParams::LookAtWifeRoutine() {
     time.SetTimeScale(0.25f);
     co_await WaitSeconds{1.0f};
     time.SetTimeScale(1.0f);
-    ByName::SetField(player.Get(), "playerCanMove", true);
-    ByName::SetField(player.Get(), "cameraCanMove", true);
+    if (player) player->playerCanMove = player->cameraCanMove = true;
 }
 
 void LevelBasedParams::SetWifeCustomDestination(GameObject* target) {

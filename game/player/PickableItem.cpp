@@ -17,7 +17,7 @@ namespace {
 
 FirstPersonController* Player() {
     GamePlayManager* manager = GamePlayManager::Instance;
-    return manager && manager->player ? manager->player->GetComponent<FirstPersonController>() : nullptr;
+    return manager ? manager->player.Get() : nullptr;
 }
 
 GameObject* PlayArea() {

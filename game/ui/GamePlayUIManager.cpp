@@ -14,6 +14,7 @@
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
 #include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
 #include "game/level/MissionObjectives.h"
 #include "game/menus/LoadingScript.h"
 #include "game/ui/ImageFader.h"
@@ -97,6 +98,9 @@ namespace {
 bool ActiveSelf(const Ref<GameObject>& object) {
     return object && object->ActiveSelf();
 }
+GameObject* PlayerObject(const GamePlayManager& manager) {
+    return manager.player ? &manager.player->Object() : nullptr;
+}
 }  // namespace
 
 void GamePlayUIManager::PauseBtnClick() {
@@ -108,7 +112,7 @@ void GamePlayUIManager::PauseBtnClick() {
     if (manager && !paused_) {
         paused_ = PausedState{manager->gameStartFlag,           manager->gamePauseFlag,
                               manager->gameOverFlag,            manager->gameCompleteFlag,
-                              ActiveSelf(manager->player),      ActiveSelf(humanControlsScreen),
+                              ActiveSelf(PlayerObject(*manager)), ActiveSelf(humanControlsScreen),
                               ActiveSelf(radarArrows),          ActiveSelf(currentTaskUI)};
     }
     if (manager) {
@@ -153,7 +157,7 @@ void GamePlayUIManager::Resume() {
     manager->gamePauseFlag = was.pause;
     manager->gameOverFlag = was.over || manager->gameOverFlag;
     manager->gameCompleteFlag = was.complete || manager->gameCompleteFlag;
-    SetActive(manager->player, was.player);
+    SetActive(PlayerObject(*manager), was.player);
     SetActive(humanControlsScreen, was.controls);
     SetActive(radarArrows, was.radar && !endedWhilePaused);
     SetActive(currentTaskUI, was.task);

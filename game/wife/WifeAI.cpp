@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
 #include "game/ui/GamePlayUIManager.h"
 
 namespace tiptoe {
@@ -47,7 +48,7 @@ bool WifeAI::IsInLayerMask(const GameObject* obj, int32_t mask) {
 
 void WifeAI::Start() {
     GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && manager->player) husbandTransform.Reset(manager->player.Get());
+    if (manager && manager->player) husbandTransform.Reset(&manager->player->Object());
     if (aiState == AIState::Wandering) PickWaypoint();
 }
 

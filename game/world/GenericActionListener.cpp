@@ -11,7 +11,7 @@ namespace tiptoe {
 namespace {
 FirstPersonController* Player() {
     GamePlayManager* manager = GamePlayManager::Instance;
-    return manager && manager->player ? manager->player->GetComponent<FirstPersonController>() : nullptr;
+    return manager ? manager->player.Get() : nullptr;
 }
 }  // namespace
 

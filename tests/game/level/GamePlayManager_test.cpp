@@ -227,7 +227,7 @@ TEST_F(GamePlayManagerTest, PauseInTheGapBeforeThePanelNeitherReopensNorRepeatsT
 TEST_F(GamePlayManagerTest, ResumeReturnsToExactlyThePausedState) {
     // The four flags, what the player sees and uses, and the husband's own two switches.
     auto look = [&] {
-        auto* husband = Obj("Player")->GetComponent<TestController>();
+        auto* husband = Obj("Player")->GetComponent<FirstPersonController>();
         auto bit = [](bool b) { return b ? '1' : '0'; };
         return std::string{"flags "} + bit(manager->gameStartFlag) + bit(manager->gamePauseFlag) +
                bit(manager->gameOverFlag) + bit(manager->gameCompleteFlag) + " player " + bit(Active("Player")) +

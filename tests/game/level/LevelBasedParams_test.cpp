@@ -57,7 +57,7 @@ TEST_F(LevelScriptTest, ForwardsPlayerWifeAndDestinationCallsToTheManager) {
 TEST_F(LevelScriptTest, LookAtWifeTurnsThePlayerAndRunsAQuarterSpeedSecondThatPauseHolds) {
     LoadGamePlay();
     Play();
-    auto* controller = Obj("Player")->GetComponent<TestController>();
+    auto* controller = Obj("Player")->GetComponent<FirstPersonController>();
     Obj("LevelA")->SendMessage("LookAtWife");
     EXPECT_FALSE(controller->playerCanMove);
     EXPECT_FALSE(controller->cameraCanMove);

@@ -4,8 +4,8 @@
 // an area system with one area pose, and one-room level templates, all in a temporary content folder
 // whose scene list makes scene 1 a bare menu and scene 2 this scene.
 //
-// The husband's own components belong to another subsystem; TestController stands in for them with the
-// registered names the level flow calls. The wife is a real WifeAI (without body, eyes or agent).
+// The husband is a real FirstPersonController (without body or camera) and the wife a real WifeAI
+// (without body, eyes or agent).
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -38,6 +38,7 @@
 #include "game/core/SoundController.h"
 #include "game/level/GamePlayManager.h"
 #include "game/level/LevelBasedParams.h"
+#include "game/player/FirstPersonController.h"
 #include "game/menus/LoadingScript.h"
 #include "game/rewards/Data_KJ.h"
 #include "game/ui/GamePlayUIManager.h"
@@ -52,18 +53,6 @@ public:
     void Note(std::string line) { lines.push_back(std::move(line)); }
     static void Register(TypeBuilder<TestJournal>& type) { type.Operation("Note", &TestJournal::Note); }
 };
-
-/// Stands in for the husband's controller: the two switches the level script turns off and on.
-class TestController : public Component {
-public:
-    bool playerCanMove = true;
-    bool cameraCanMove = true;
-    static void Register(TypeBuilder<TestController>& type) {
-        type.Field("playerCanMove", &TestController::playerCanMove);
-        type.Field("cameraCanMove", &TestController::cameraCanMove);
-    }
-};
-
 
 inline const char* kLevelWithWife = R"({"object": {"name": "LevelA",
   "components": [{"type": "LevelBasedParams", "fields": {
@@ -100,7 +89,7 @@ inline const char* kGamePlayScene = R"({"name": "gameplay-test", "objects": [
   {"name": "Texts", "components": [{"type": "MissionObjectives", "fields": {"modesData": [
     {"modeName": "First", "levels": [{"levelNames": "Tea", "levelObjectives": "Make tea."},
                                      {"levelNames": "Intro", "levelObjectives": "Sneak."}]}]}}]},
-  {"name": "Player", "tag": "Player", "active": false, "components": [{"type": "TestController"}]},
+  {"name": "Player", "tag": "Player", "active": false, "components": [{"type": "FirstPersonController"}]},
   {"name": "Wife", "active": false, "components": [{"type": "WifeAI", "fields": {"wifeCamera": "Wife/Camera"}}],
     "children": [{"name": "Camera", "active": false}]},
   {"name": "StartCutScene", "active": false},
@@ -156,7 +145,6 @@ protected:
             RegisterUiTypes(r);
             RegisterAudioTypes(r);
             r.Register<TestJournal>("TestJournal");
-            r.Register<TestController>("TestController");
             return true;
         }();
         (void)registered;

@@ -21,6 +21,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
 #include "game/ui/GamePlayUIManager.h"
 
 namespace tiptoe {
@@ -56,13 +57,14 @@ protected:
         auto* box = husband->AddComponent<BoxCollider>();
         box->size = Vec3(0.4f);
         husband->AddComponent<Rigidbody>()->isKinematic = true;
+        husband->AddComponent<FirstPersonController>()->playerCanMove = false;
 
         GameObject* gamePlay = world.CreateObject("GamePlay");
         manager = gamePlay->AddComponent<GamePlayManager>();
         // Only its flags and its fail sequence take part: there is no level to set up here.
         manager->SetEnabled(false);
         manager->uiManager = uiManager;
-        manager->player = husband;
+        manager->player = husband->GetComponent<FirstPersonController>();
     }
     void TearDown() override { GamePlayManager::Instance = nullptr; }
 
