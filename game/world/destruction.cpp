@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
 #include "game/world/BulletsDamage.h"
 
 namespace tiptoe {
@@ -83,7 +84,7 @@ void destruction::Crush() {
 void destruction::IgnoreCollision(bool ignoreFlag) {
     GamePlayManager* manager = GamePlayManager::Instance;
     PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
-    Collider* player = manager && manager->player ? manager->player->GetComponent<Collider>() : nullptr;
+    Collider* player = manager && manager->player ? manager->player->Object().GetComponent<Collider>() : nullptr;
     if (!physics || !player || !player->InWorld()) return;
     // Colliders out of the physics world (switched off) have no pairs to keep; the world forgets the
     // ignored pairs of colliders that leave it.

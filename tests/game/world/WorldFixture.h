@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
 #include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/ui/ImageFader.h"
 
@@ -58,11 +59,14 @@ protected:
         ui->fadingPanel = fading;
         player = Body("Player", {0, 0.9f, 20}, {0.6f, 1.8f, 0.6f}, true);
         player->SetTag("Player");
+        // The husband's controller only stands there: no movement, no look.
+        auto* controller = player->AddComponent<FirstPersonController>();
+        controller->playerCanMove = controller->cameraCanMove = false;
         manager = world.CreateObject("GamePlay")->AddComponent<GamePlayManager>();
         // Only its references and flags take part: there is no level to set up here.
         manager->SetEnabled(false);
         manager->uiManager = ui;
-        manager->player = player;
+        manager->player = controller;
     }
     void TearDown() override { GamePlayManager::Instance = nullptr; }
 
