@@ -16,6 +16,7 @@
 #include "game/menus/StoreScript.h"
 #include "game/menus/TimedRewards.h"
 #include "game/player/CurveMovement.h"
+#include "game/player/DesktopControls.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/Inventory.h"
 #include "game/player/PickableItem.h"
@@ -68,6 +69,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<PickableItem>("PickableItem");
     registry.Register<CurveMovement>("CurveMovement");
     registry.Register<FirstPersonController>("FirstPersonController");
+    registry.Register<DesktopControls>("DesktopControls");
     // world
     registry.Register<GenericAction>("GenericAction");
     registry.Register<GenericActionListener>("GenericActionListener");

@@ -14,7 +14,9 @@ constexpr uint64_t kKeys = 1, kMouse = 2, kPad = 3, kScript = 4;
 const char* ButtonForKey(KeyCode key) {
     switch (key) {
         case KeyCode::Space: return "Jump";
-        case KeyCode::LeftControl: return "Fire1";
+        case KeyCode::C:
+        case KeyCode::LeftControl:
+        case KeyCode::RightControl: return "Fire1";
         case KeyCode::LeftAlt: return "Fire2";
         default: return nullptr;
     }
@@ -257,15 +259,12 @@ void InputSystem::Apply(const Event& e) {
             auto button = static_cast<MouseButton>(e.code);
             SetKeyState(static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + e.code), e.down);
             if (button == MouseButton::Left) {
-                bool taken = false;
                 if (!cursorLocked_ && pointerHandler_ && (e.down || mouseLeftDown_)) {
                     PointerEvent p{e.down ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
                                    PointerEvent::kMousePointer, e.position};
-                    taken = pointerHandler_->HandlePointer(p);
+                    pointerHandler_->HandlePointer(p);
                 }
                 mouseLeftDown_ = e.down;
-                // A press the interface took (a button) is not a Fire1 for the game.
-                if (!e.down || !taken) Hold("Fire1", DeviceSource(kMouse, 0), e.down);
             } else if (button == MouseButton::Right) {
                 Hold("Fire2", DeviceSource(kMouse, 1), e.down);
             }
@@ -281,6 +280,7 @@ void InputSystem::Apply(const Event& e) {
             }
             break;
         case Event::Kind::Pointer:
+            if (e.pointer.pointer != PointerEvent::kMousePointer) touchSeen_ = true;
             if (pointerHandler_) pointerHandler_->HandlePointer(e.pointer);
             break;
         case Event::Kind::PadAxis:

@@ -7,8 +7,8 @@
 // (mouse left button and touches) go first to the pointer handler (the interface): what it takes does
 // not reach the game as Fire1. The on-screen controls feed axes and buttons as sources while they run.
 //
-// Bindings: WASD and the arrows move; Space is Jump; left control and the left mouse button are Fire1;
-// left alt and the right mouse button are Fire2. Mouse motion is the look (Mouse X/Y) while the cursor is
+// Bindings: WASD and the arrows move; Space is Jump; C and the control keys are Fire1; left alt and the
+// right mouse button are Fire2; the left mouse button is a key only (Mouse0: the game's context buttons). Mouse motion is the look (Mouse X/Y) while the cursor is
 // locked. Gamepad: left stick and d-pad move, right stick looks, A Jump, X Fire1, B Fire2, Start Escape.
 #include <cstdint>
 #include <string>
@@ -82,6 +82,8 @@ public:
     Vec2 MousePosition() const { return mousePosition_; }
     /// True while a gamepad is connected.
     bool GamepadConnected() const { return gamepadConnected_; }
+    /// True once a finger has touched the screen (the touch-only controls show from then on).
+    bool TouchSeen() const { return touchSeen_; }
 
     // ---- devices (applied at the next BeginFrame) ----
     void QueueKey(KeyCode key, bool down);
@@ -172,6 +174,7 @@ private:
     float pad_[static_cast<int>(GamepadAxis::Count)] = {};
     bool padButtons_[static_cast<int>(GamepadButton::Count)] = {};
     bool gamepadConnected_ = false;
+    bool touchSeen_ = false;
     Vec2 mousePosition_{0.0f};
     Vec2 mouseDelta_{0.0f};
     bool mouseLeftDown_ = false;

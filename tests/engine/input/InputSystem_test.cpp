@@ -112,10 +112,19 @@ TEST_F(InputTest, MouseButtonsAreKeysAndFireButtons) {
     EXPECT_TRUE(input.GetKeyDown(KeyCode::Mouse1));  // the zoom key, number 324
     EXPECT_EQ(static_cast<int>(KeyCode::Mouse1), 324);
     EXPECT_TRUE(input.GetButtonDown("Fire2"));
+    // The left button is a key of its own (the game's context buttons), not a crouch.
     input.QueueMouseButton(MouseButton::Left, true, Vec2(10, 10));
     Frame();
-    EXPECT_TRUE(input.GetButtonDown("Fire1"));
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Mouse0));
+    EXPECT_FALSE(input.GetButton("Fire1"));
     EXPECT_EQ(input.MousePosition(), Vec2(10, 10));
+    for (KeyCode crouch : {KeyCode::C, KeyCode::LeftControl, KeyCode::RightControl}) {
+        input.QueueKey(crouch, true);
+        Frame();
+        EXPECT_TRUE(input.GetButtonDown("Fire1")) << KeyCodeName(crouch);
+        input.QueueKey(crouch, false);
+        Frame();
+    }
 }
 
 class TakeEverything : public PointerHandler {
@@ -148,10 +157,12 @@ TEST_F(InputTest, PressTakenByTheInterfaceIsNoFire1) {
     Frame();
     EXPECT_EQ(ui.events.size(), 3u);
 
+    // A click the interface lets through is the Mouse0 key for the game, never a crouch.
     ui.take = false;
     input.QueueMouseButton(MouseButton::Left, true, Vec2(5, 5));
     Frame();
-    EXPECT_TRUE(input.GetButtonDown("Fire1"));
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Mouse0));
+    EXPECT_FALSE(input.GetButton("Fire1"));
     input.SetPointerHandler(nullptr);
 }
 

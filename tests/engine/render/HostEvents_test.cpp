@@ -87,6 +87,47 @@ TEST_F(HostEventsTest, KeysDriveAxesAndButtons) {
     EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
 }
 
+TEST_F(HostEventsTest, TheHusbandsKeysAndThePointerCapture) {
+    InputSystem& input = host->Input();
+    // C crouches (Fire1); E, F, Q and the digits are keys the game reads.
+    for (SDL_Keycode key : {SDLK_c, SDLK_e, SDLK_f, SDLK_q, SDLK_1, SDLK_LSHIFT}) Key(key, true);
+    Frame();
+    EXPECT_TRUE(input.GetButtonDown("Fire1"));
+    for (KeyCode key : {KeyCode::E, KeyCode::F, KeyCode::Q, KeyCode::Alpha1, KeyCode::LeftShift})
+        EXPECT_TRUE(input.GetKeyDown(key)) << KeyCodeName(key);
+    for (SDL_Keycode key : {SDLK_c, SDLK_e, SDLK_f, SDLK_q, SDLK_1, SDLK_LSHIFT}) Key(key, false);
+    Frame();
+
+    // While the game captures the pointer, the window is in relative mouse mode and motion looks;
+    // released, the mouse points at the interface again and motion does not turn the view.
+    auto motion = [&](int dx) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = 640;
+        e.motion.y = 360;
+        e.motion.xrel = dx;
+        e.motion.windowID = host->GetWindow()->Id();
+        SDL_PushEvent(&e);
+    };
+    input.SetCursorLocked(true);
+    Frame();
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+    motion(30);
+    Frame();
+    EXPECT_GT(input.GetAxis("Mouse X"), 0.0f);
+    // Esc gives the pointer back at once, before the game has opened its pause screen.
+    Key(SDLK_ESCAPE, true);
+    Frame();
+    EXPECT_FALSE(input.CursorLocked());
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Escape));
+    Key(SDLK_ESCAPE, false);
+    Frame();
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    motion(30);
+    Frame();
+    EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);
+}
+
 TEST_F(HostEventsTest, ClickOnTheButtonPressesItAndIsNoFire1) {
     GameObject* button = world.Find("Canvas/Button");
     Vec2 at = host->Ui().ScreenCenter(*button);
@@ -99,11 +140,13 @@ TEST_F(HostEventsTest, ClickOnTheButtonPressesItAndIsNoFire1) {
     Frame();
     EXPECT_EQ(world.Find("Canvas/Status")->GetComponent<Text>()->text, "Button pressed!");
 
-    // A click on the open view is the game's Fire1; the right button is Fire2 and the zoom key.
+    // A click on the open view is the game's Mouse0 key (its context buttons), not Fire1 (crouch); the
+    // right button is Fire2 and the zoom key.
     Mouse(Vec2(640, 300), true);
     Mouse(Vec2(640, 300), true, SDL_BUTTON_RIGHT);
     Frame();
-    EXPECT_TRUE(host->Input().GetButtonDown("Fire1"));
+    EXPECT_TRUE(host->Input().GetKeyDown(KeyCode::Mouse0));
+    EXPECT_FALSE(host->Input().GetButton("Fire1"));
     EXPECT_TRUE(host->Input().GetButtonDown("Fire2"));
     EXPECT_TRUE(host->Input().GetKeyDown(KeyCode::Mouse1));
 }

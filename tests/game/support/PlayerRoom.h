@@ -60,7 +60,9 @@ inline std::string PlayerRoomScene(const std::string& extraObjects) {
      {"itemType": "Kettle", "itemIcon": "builtin:circle"},
      {"itemType": "Cup", "itemIcon": "builtin:rounded"}]}}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "GamePlayUIManager", "fields": {
-     "pickAndDropBtn": "Canvas/PickDrop", "actionBtn": "Canvas/Action"}}], "children": [
+     "pickAndDropBtn": "Canvas/PickDrop", "actionBtn": "Canvas/Action", "pauseScreen": "Canvas/Pause"}}], "children": [
+    {"name": "Pause", "active": false},
+    {"name": "Stick"},
     {"name": "PickDrop", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]},
     {"name": "Action", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]},
     {"name": "Items", "active": false, "children": [

@@ -1,0 +1,89 @@
+#include "game/player/DesktopControls.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/Button.h"
+#include "game/level/GamePlayManager.h"
+#include "game/menus/LoadingScript.h"
+#include "game/player/FirstPersonController.h"
+#include "game/ui/GamePlayUIManager.h"
+
+namespace tiptoe {
+
+namespace {
+
+bool Shown(const GameObject* object) {
+    return object && object->ActiveInHierarchy();
+}
+
+KeyCode PadKey(GamepadButton button) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + static_cast<int>(button));
+}
+
+}  // namespace
+
+bool DesktopControls::PressIfShown(Button* button) {
+    return button && button->Object().ActiveInHierarchy() && button->Press();
+}
+
+void DesktopControls::ShowTouchControls(bool show) {
+    if (decided_ && show == touchShown_) return;
+    decided_ = true;
+    touchShown_ = show;
+    for (const Ref<GameObject>& widget : touchOnly) {
+        if (widget) widget->SetActive(show);
+    }
+}
+
+void DesktopControls::Update() {
+    InputSystem* input = GetWorld().Get<InputSystem>();
+    GamePlayManager* manager = GamePlayManager::Instance;
+    if (!input || !manager) return;
+    ShowTouchControls(input->TouchSeen());
+    GamePlayUIManager* ui = manager->uiManager;
+    FirstPersonController* player = manager->player.Get();
+    const bool panel = ui && (Shown(ui->pauseScreen) || Shown(ui->objectiveScreen) ||
+                              Shown(ui->gameCompleteScreen) || Shown(ui->gameOverScreen) ||
+                              Shown(ui->largeCrossPromotionPanel) ||
+                              (ui->loadingScreen && Shown(&ui->loadingScreen->Object())));
+    const bool playing = manager->IsGameReadyToPlay() && player && player->Object().ActiveInHierarchy() && !panel;
+    input->SetCursorLocked(playing);
+
+    if (ui && input->GetKeyDown(KeyCode::Escape)) {
+        if (playing) {
+            ui->PauseBtnClick();
+        } else if (Shown(ui->pauseScreen)) {
+            ui->PauseScreenBtnClicked(0);
+        }
+        return;
+    }
+    if (!playing || !ui) return;
+
+    if (input->GetKeyDown(KeyCode::E) || input->GetKeyDown(PadKey(GamepadButton::Y))) PressIfShown(ui->pickAndDropBtn);
+    if (input->GetKeyDown(KeyCode::F) || input->GetKeyDown(PadKey(GamepadButton::RightShoulder)))
+        PressIfShown(ui->actionBtn);
+    if (input->GetKeyDown(KeyCode::Mouse0) && !PressIfShown(ui->pickAndDropBtn)) PressIfShown(ui->actionBtn);
+    for (int slot = 0; slot < 4; ++slot) {
+        if (input->GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot)))
+            player->SelectItemInInventory(slot);
+    }
+    if ((input->GetKeyDown(KeyCode::Q) || input->GetKeyDown(PadKey(GamepadButton::LeftShoulder))) &&
+        !player->pickableItems.empty()) {
+        // Selecting binds the pick-and-drop button to dropping the selected item.
+        player->SelectItemInInventory(player->ItemIndex());
+        PressIfShown(ui->pickAndDropBtn);
+    }
+    // Sprint mode while Shift (or the left stick) is held.
+    for (KeyCode key : {KeyCode::LeftShift, KeyCode::RightShift, PadKey(GamepadButton::LeftStick)}) {
+        if (input->GetKeyDown(key)) player->enableSprint = true;
+        if (input->GetKeyUp(key)) player->enableSprint = false;
+    }
+}
+
+void DesktopControls::Register(TypeBuilder<DesktopControls>& type) {
+    type.Field("touchOnly", &DesktopControls::touchOnly);
+}
+
+}  // namespace tiptoe
