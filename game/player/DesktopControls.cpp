@@ -17,6 +17,10 @@ namespace {
 bool Shown(const GameObject* object) {
     return object && object->ActiveInHierarchy();
 }
+template <class T>
+bool Shown(const Ref<T>& object) {
+    return Shown(object.Get());
+}
 
 KeyCode PadKey(GamepadButton button) {
     return static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + static_cast<int>(button));
@@ -42,7 +46,7 @@ void DesktopControls::Update() {
     GamePlayManager* manager = GamePlayManager::Instance;
     if (!input || !manager) return;
     ShowTouchControls(input->TouchSeen());
-    GamePlayUIManager* ui = manager->uiManager;
+    GamePlayUIManager* ui = manager->uiManager.Get();
     FirstPersonController* player = manager->player.Get();
     const bool panel = ui && (Shown(ui->pauseScreen) || Shown(ui->objectiveScreen) ||
                               Shown(ui->gameCompleteScreen) || Shown(ui->gameOverScreen) ||
@@ -61,10 +65,10 @@ void DesktopControls::Update() {
     }
     if (!playing || !ui) return;
 
-    if (input->GetKeyDown(KeyCode::E) || input->GetKeyDown(PadKey(GamepadButton::Y))) PressIfShown(ui->pickAndDropBtn);
+    if (input->GetKeyDown(KeyCode::E) || input->GetKeyDown(PadKey(GamepadButton::Y))) PressIfShown(ui->pickAndDropBtn.Get());
     if (input->GetKeyDown(KeyCode::F) || input->GetKeyDown(PadKey(GamepadButton::RightShoulder)))
-        PressIfShown(ui->actionBtn);
-    if (input->GetKeyDown(KeyCode::Mouse0) && !PressIfShown(ui->pickAndDropBtn)) PressIfShown(ui->actionBtn);
+        PressIfShown(ui->actionBtn.Get());
+    if (input->GetKeyDown(KeyCode::Mouse0) && !PressIfShown(ui->pickAndDropBtn.Get())) PressIfShown(ui->actionBtn.Get());
     for (int slot = 0; slot < 4; ++slot) {
         if (input->GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot)))
             player->SelectItemInInventory(slot);
@@ -73,7 +77,7 @@ void DesktopControls::Update() {
         !player->pickableItems.empty()) {
         // Selecting binds the pick-and-drop button to dropping the selected item.
         player->SelectItemInInventory(player->ItemIndex());
-        PressIfShown(ui->pickAndDropBtn);
+        PressIfShown(ui->pickAndDropBtn.Get());
     }
     // Sprint mode while Shift (or the left stick) is held.
     for (KeyCode key : {KeyCode::LeftShift, KeyCode::RightShift, PadKey(GamepadButton::LeftStick)}) {

@@ -12,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/wife/FacialExpressions.h"
 #include "game/wife/SimpleAI.h"
@@ -40,7 +41,9 @@ protected:
         manager = world.CreateObject("GamePlay")->AddComponent<GamePlayManager>();
         manager->SetEnabled(false);  // no level here: only its player and its fail sequence take part
         manager->uiManager = ui;
-        manager->player = player;
+        auto* husband = player->AddComponent<FirstPersonController>();
+        husband->playerCanMove = husband->cameraCanMove = false;
+        manager->player = husband;
         manager->SetGameToPlay(0);
     }
     void TearDown() override { GamePlayManager::Instance = nullptr; }
