@@ -26,6 +26,7 @@
 #include "game/rewards/AdMob_KJ.h"
 #include "game/rewards/AdsIds_KJ.h"
 #include "game/rewards/Data_KJ.h"
+#include "game/rewards/HideOnReward.h"
 #include "game/rewards/RewardVideoScreen.h"
 #include "game/rewards/RewardedAdsController.h"
 #include "game/rewards/VideoRewardPanel.h"
@@ -116,6 +117,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<RewardedAdsController>("RewardedAdsController");
     registry.Register<VideoRewardPanel>("VideoRewardPanel");
     registry.Register<RewardVideoScreen>("RewardVideoScreen");
+    registry.Register<HideOnReward>("HideOnReward");
     // promo
     registry.Register<CPManager>("CPManager");
     registry.Register<CrossPromotion>("CrossPromotion");

@@ -82,17 +82,11 @@ void Data_KJ::OnDestroy() {
     if (surviving_ == this) surviving_ = nullptr;
 }
 
-void Data_KJ::SimulateRewardedVideo(int adType) {
-    AdType = adType;
-    RewardedAdWatched();
-}
-
 void Data_KJ::SetAdType(int adType) {
     AdType = adType;
 }
 
 void Data_KJ::Register(TypeBuilder<Data_KJ>& type) {
-    type.Operation("SimulateRewardedVideo", &Data_KJ::SimulateRewardedVideo);
     type.Operation("SetAdType", &Data_KJ::SetAdType);
     type.Operation("RewardedAdWatched", &Data_KJ::GrantReward);
 }

@@ -50,8 +50,6 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    /// Stand-in for the local ad layer: a rewarded video for `adType` was requested and watched to the end.
-    void SimulateRewardedVideo(int adType);
     /// Sets AdType as a reward button does before asking for a video.
     void SetAdType(int adType);
     /// RewardedAdWatched for event hooks and scripts (registered as "RewardedAdWatched").

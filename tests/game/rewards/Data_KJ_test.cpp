@@ -242,7 +242,7 @@ TEST_F(RewardHubTest, ARaiseRunsOverTheListAsItStoodWhenItBegan) {
     EXPECT_EQ(journal, (std::vector<std::string>{"c:2x"}));
 }
 
-TEST_F(RewardHubTest, ComponentStandsInForTheAdLayerAndKeepsOneHubAlive) {
+TEST_F(RewardHubTest, ComponentOperationsReachTheHubAndOneHubStaysAlive) {
     World world;
     GameObject* first = world.CreateObject("RewardHub");
     auto* hub = first->AddComponent<Data_KJ>();
@@ -254,7 +254,8 @@ TEST_F(RewardHubTest, ComponentStandsInForTheAdLayerAndKeepsOneHubAlive) {
 
     Listener a{"a"};
     a.SubscribeAll();
-    EXPECT_TRUE(hub->CallOperation("SimulateRewardedVideo", Arg(3)));
+    EXPECT_TRUE(hub->CallOperation("SetAdType", Arg(3)));
+    EXPECT_TRUE(hub->CallOperation("RewardedAdWatched"));
     EXPECT_EQ(Data_KJ::AdType, 3);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:5000"}));
 }

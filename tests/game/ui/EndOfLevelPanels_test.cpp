@@ -12,6 +12,12 @@ namespace {
 using Prefs = PlayerPrefsHandler;
 using EndOfLevelPanelTest = GamePlaySceneTest;
 
+/// What the ad layer does once a video for reward `adType` has been watched to the end.
+void WatchedVideo(int adType) {
+    Data_KJ::AdType = adType;
+    Data_KJ::RewardedAdWatched();
+}
+
 TEST_F(EndOfLevelPanelTest, CompletionPaysAndEachDoubleCoinsVideoPaysOnceMoreWhileThePanelIsShown) {
     LoadGamePlay();
     Play();
@@ -19,17 +25,16 @@ TEST_F(EndOfLevelPanelTest, CompletionPaysAndEachDoubleCoinsVideoPaysOnceMoreWhi
     Run(1.1);
     ASSERT_TRUE(Active("Canvas/Complete"));
     EXPECT_EQ(Prefs::Coins(), 1100);
-    auto* hub = world.CreateObject("Hub")->AddComponent<Data_KJ>();
-    hub->SimulateRewardedVideo(7);
+    WatchedVideo(7);
     EXPECT_EQ(Prefs::Coins(), 1200);
     EXPECT_EQ(TextOf("Canvas/Complete/Reward"), "200");
     EXPECT_EQ(TextOf("Canvas/Coins"), "1200");
-    hub->SimulateRewardedVideo(7);  // a second video while the same panel is open
+    WatchedVideo(7);  // a second video while the same panel is open
     EXPECT_EQ(Prefs::Coins(), 1300);
     EXPECT_EQ(TextOf("Canvas/Complete/Reward"), "200");
     // A closed panel takes no reward.
     Obj("Canvas/Complete")->SetActive(false);
-    hub->SimulateRewardedVideo(7);
+    WatchedVideo(7);
     EXPECT_EQ(Prefs::Coins(), 1300);
     EXPECT_EQ(Data_KJ::OnRewardCoins_2x.Count(), 0u);
 }
@@ -59,15 +64,14 @@ TEST_F(EndOfLevelPanelTest, SkipMovesOnLikeACompletionAndLoadsTheNextLevel) {
     Play();
     manager->GameOver();
     Run(1.05);
-    auto* hub = world.CreateObject("Hub")->AddComponent<Data_KJ>();
     Analytics::Reset();
-    hub->SimulateRewardedVideo(9);
+    WatchedVideo(9);
     // As a completion of mode 0's tenth level: mode 1 opens with its first level.
     EXPECT_EQ(Prefs::CurrentMode(), 1);
     EXPECT_EQ(Prefs::CurrentLevel(), 0);
     EXPECT_EQ(Prefs::Mode1_UnlockLevel(), 1);
     // A second finished video before the next level is on skips nothing more.
-    hub->SimulateRewardedVideo(9);
+    WatchedVideo(9);
     EXPECT_EQ(Prefs::CurrentMode(), 1);
     EXPECT_EQ(Prefs::CurrentLevel(), 0);
     bool designEvent = false;
