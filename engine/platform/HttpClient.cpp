@@ -1,9 +1,7 @@
 #include "engine/platform/HttpClient.h"
 
-#include <fstream>
-
-#ifndef __EMSCRIPTEN__
 #include <arpa/inet.h>
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 #endif
 
@@ -14,16 +12,38 @@
 
 namespace tiptoe {
 
-#ifndef __EMSCRIPTEN__
-namespace {
-
-bool IsLoopback(const std::string& host) {
+bool HttpClient::IsLoopbackHost(const std::string& host) {
     in_addr address{};
     if (inet_pton(AF_INET, host.c_str(), &address) == 1) return (ntohl(address.s_addr) >> 24) == 127;
     return host == "[::1]" || host == "::1";
 }
 
-}  // namespace
+HttpClient& HttpClient::Of(World& world) {
+    if (HttpClient* client = world.Get<HttpClient>()) return *client;
+    return world.AddSubsystem(std::make_unique<HttpClient>());
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpLimits& limits) {
+    auto request = std::make_shared<HttpRequest>();
+    request->url_ = url;
+    request->limits_ = limits;
+    std::string why = CheckUrl(url, &request->firstScheme_);
+    if (!why.empty()) {
+        Fail(*request, "refused " + url + ": " + why);
+        return request;
+    }
+    Start(request);
+    return request;
+}
+
+void HttpClient::Fail(HttpRequest& request, std::string error) {
+    request.error_ = std::move(error);
+    request.body_.clear();
+    request.done_ = true;
+}
+
+// The transport: libcurl here, the browser's fetch in the web build (HttpClientWeb.cpp).
+#ifndef __EMSCRIPTEN__
 
 std::string HttpClient::CheckUrl(const std::string& url, std::string* schemeOut) {
     CURLU* parsed = curl_url();
@@ -37,7 +57,7 @@ std::string HttpClient::CheckUrl(const std::string& url, std::string* schemeOut)
     } else if (std::string(scheme) == "https") {
         if (schemeOut) *schemeOut = "https";
     } else if (std::string(scheme) == "http") {
-        if (!IsLoopback(host)) why = "plain http is only allowed to this machine (127.0.0.0/8)";
+        if (!IsLoopbackHost(host)) why = "plain http is only allowed to this machine (127.0.0.0/8)";
         if (schemeOut) *schemeOut = "http";
     } else {
         why = "only https addresses are fetched";
@@ -46,11 +66,6 @@ std::string HttpClient::CheckUrl(const std::string& url, std::string* schemeOut)
     curl_free(host);
     curl_url_cleanup(parsed);
     return why;
-}
-
-HttpClient& HttpClient::Of(World& world) {
-    if (HttpClient* client = world.Get<HttpClient>()) return *client;
-    return world.AddSubsystem(std::make_unique<HttpClient>());
 }
 
 HttpClient::HttpClient() {
@@ -66,19 +81,6 @@ HttpClient::~HttpClient() {
         request->easy_ = nullptr;
     }
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
-}
-
-std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpLimits& limits) {
-    auto request = std::make_shared<HttpRequest>();
-    request->url_ = url;
-    request->limits_ = limits;
-    std::string why = CheckUrl(url, &request->firstScheme_);
-    if (!why.empty()) {
-        Fail(*request, "refused " + url + ": " + why);
-        return request;
-    }
-    Start(request);
-    return request;
 }
 
 void HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
@@ -163,34 +165,6 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
     request.done_ = true;
 }
 
-void HttpClient::Fail(HttpRequest& request, std::string error) {
-    request.error_ = std::move(error);
-    request.body_.clear();
-    request.done_ = true;
-}
-
-#else
-// The browser build has no libcurl: downloads fail plainly and the game goes on without them.
-std::string HttpClient::CheckUrl(const std::string&, std::string*) { return "downloads are not available in this build"; }
-HttpClient& HttpClient::Of(World& world) {
-    if (HttpClient* client = world.Get<HttpClient>()) return *client;
-    return world.AddSubsystem(std::make_unique<HttpClient>());
-}
-HttpClient::HttpClient() = default;
-HttpClient::~HttpClient() = default;
-std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpLimits& limits) {
-    auto request = std::make_shared<HttpRequest>();
-    request->url_ = url;
-    request->limits_ = limits;
-    Fail(*request, CheckUrl(url));
-    return request;
-}
-void HttpClient::Poll() {}
-void HttpClient::Fail(HttpRequest& request, std::string error) {
-    request.error_ = std::move(error);
-    request.body_.clear();
-    request.done_ = true;
-}
 #endif
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error) {

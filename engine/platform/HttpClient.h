@@ -73,6 +73,8 @@ public:
     void BeginFrame(World&) override { Poll(); }
 
 private:
+    /// 127.0.0.0/8 or ::1.
+    static bool IsLoopbackHost(const std::string& host);
     void Start(const std::shared_ptr<HttpRequest>& request);
     void Finish(HttpRequest& request, int curlCode);
     void Fail(HttpRequest& request, std::string error);

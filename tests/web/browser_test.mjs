@@ -186,8 +186,10 @@ async function main() {
   await check('the console carries the game\'s lines and no errors', async () => {
     const lines = await gameLines(page);
     if (!lines.some((l) => l.startsWith('tiptoe') || l.includes('scene'))) throw new Error('no game log lines: ' + lines.slice(0, 5));
-    const bad = page.console.filter((c) => c.type === 'exception' || c.type === 'error' ||
-      /(^|\s)error:|abort/i.test(c.text));
+    // The catalogue download has no server in this test: its failure is the game's own expected line.
+    const expected = (text) => text.includes('error: CP:');
+    const bad = page.console.filter((c) => !expected(c.text) && (c.type === 'exception' || c.type === 'error' ||
+      /(^|\s)error:|abort/i.test(c.text)));
     if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 5).join(' | '));
   });
 
