@@ -291,6 +291,23 @@ TEST_F(GamePlayManagerTest, ResumeReturnsToExactlyThePausedState) {
     EXPECT_TRUE(Active("Canvas/Controls"));
 }
 
+TEST_F(GamePlayManagerTest, ALevelWithoutTasksPlaysWithAnEmptyTaskLine) {
+    std::string level = kLevelWithWife;
+    const std::string tasks = R"("tasks": ["Find the kettle", "Fill the kettle", "Hide"], )";
+    ASSERT_NE(level.find(tasks), std::string::npos);
+    level.erase(level.find(tasks), tasks.size());
+    Write("levels/a.json", level);
+    LogCapture log;
+    LoadGamePlay();
+    Play();
+    EXPECT_TRUE(log.Contains("the level has no tasks"));
+    EXPECT_TRUE(manager->IsGameReadyToPlay());
+    for (int step : {0, 1, -1}) {
+        manager->currentLevel->SetCurrentTask(step);
+        EXPECT_EQ(TextOf("Canvas/Task/Label"), "") << "after SetCurrentTask(" << step << ")";
+    }
+}
+
 TEST_F(GamePlayManagerTest, FailInAnAreaWithoutAPoseFailsAtOnce) {
     LoadGamePlay();
     Play();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioListener.h"
+#include "game/ui/CoinMove.h"
 #include "game/support/GamePlayScene.h"
 
 namespace tiptoe::testing {
@@ -105,6 +106,21 @@ TEST_F(EndingScene, ThePauseButtonClicksAndEachEndPanelPlaysItsSoundWhenItShows)
         Run(0.25);  // the panel shows and gets its first frame
         EXPECT_EQ(PlayedSince(before), (std::vector<std::string>{c.sound}));
     }
+}
+
+TEST_F(GamePlaySoundsTest, AFlyingCoinClinksWhenItLands) {
+    AddSound();
+    Prefs::SetBool("Sound", true);
+    LoadGamePlay();
+    GameObject* coin = world.CreateObject("Coin", Obj("Canvas"));
+    Ref<GameObject> alive(coin);
+    const size_t before = audio->History().size();
+    coin->AddComponent<CoinMove>()->SetCoinsMove({0, 0, 0}, nullptr);
+    Run(0.95);
+    EXPECT_TRUE(PlayedSince(before).empty());
+    Run(0.1);
+    EXPECT_EQ(PlayedSince(before), (std::vector<std::string>{"audio/pickup.wav"}));
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(GamePlaySoundsTest, TheSoundSwitchPausesOrFreesTheListenerWhenTheSceneStarts) {

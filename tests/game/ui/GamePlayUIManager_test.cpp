@@ -158,6 +158,12 @@ TEST_F(GamePlayUITest, AnObjectiveMissingFromTheCatalogueStillLetsThePlayerStart
     EXPECT_TRUE(Active("Canvas/Objective"));
     Play();
     EXPECT_TRUE(manager->IsGameReadyToPlay());
+    // Nor does a scene without its catalogue stop the card.
+    LoadGamePlay();
+    Obj("Canvas/Objective")->SetActive(false);
+    manager->levelsData = nullptr;
+    ui->ShowObjectives();
+    EXPECT_TRUE(Active("Canvas/Objective"));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(ImageFaderTest, FadesInWhenActivatedAndOutOnRequestThenSwitchesOff) {
     ui->ShowFadingPanel();
     Run(3.0);
     EXPECT_FLOAT_EQ(img->FadeAlpha(), 1.0f);
-    panel->GetComponent<ImageFader>()->FadeOut(0.5f);
+    panel->SendMessage("FadeOut", Arg(0.5f));  // as a scene hook calls it
     world.GetTime().SetTimeScale(0.0f);
     for (int i = 0; i < 120; ++i) world.Frame(kFrame);
     EXPECT_TRUE(panel->ActiveSelf());
