@@ -320,6 +320,18 @@ TEST_F(GamePlayManagerTest, FailInAnAreaWithoutAPoseFailsAtOnce) {
     EXPECT_TRUE(Active("Canvas/Over"));
 }
 
+TEST_F(GamePlayManagerTest, WithoutAnAreaSystemTheCatchFailsTheLevelAtOnce) {
+    LoadGamePlay();
+    Play();
+    manager->areaSystem = nullptr;
+    manager->ShowCutScene(nullptr);
+    Run(1.05);
+    EXPECT_TRUE(manager->gameOverFlag) << "not left in the dark";
+    EXPECT_FALSE(Active("Player"));
+    Run(1.0);
+    EXPECT_TRUE(Active("Canvas/Over"));
+}
+
 TEST_F(GamePlayManagerTest, SavedLevelOutsideTheCatalogueFallsBackToTheFirstLevel) {
     struct Case {
         int mode, level;

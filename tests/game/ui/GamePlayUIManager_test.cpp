@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioListener.h"
+#include "game/level/MissionObjectives.h"
 #include "game/support/GamePlayScene.h"
 
 namespace tiptoe::testing {
@@ -148,6 +149,27 @@ TEST_F(GamePlayUITest, EverySixthCompletionOpensTheLargeCrossPromotionPanel) {
     ui->ShowCrossPromotion();
     EXPECT_FALSE(Active("Canvas/BigPromo"));
     EXPECT_EQ(PlayerPrefs::GetInt("CP", -1), 1);
+}
+
+/// One character per 0.03 s, counted as UTF-16 counts them: a character outside the basic plane takes
+/// two steps, and no step shows half a character. A second ShowObjectives replaces the first typing.
+TEST_F(GamePlayUITest, TheTypewriterTypesWholeCharactersAtTheirPace) {
+    LoadGamePlay();
+    Run(0.1);  // "Make tea." is being typed
+    manager->levelsData->modesData[0].levels[0].levelObjectives = "T\u00e9\u20ac\U0001F600!";
+    Obj("Canvas/Objective/Text")->GetComponent<Text>()->SetText("");
+    ui->ShowObjectives();
+    std::vector<std::pair<int, std::string>> shown{{0, TextOf("Canvas/Objective/Text")}};
+    for (int frame = 1; frame <= 30; ++frame) {
+        world.Frame(kFrame);
+        if (TextOf("Canvas/Objective/Text") != shown.back().second)
+            shown.emplace_back(frame, TextOf("Canvas/Objective/Text"));
+    }
+    // Two frames per 0.03 s wait at 60 frames a second.
+    const std::vector<std::pair<int, std::string>> expected{
+        {0, "T"}, {2, "T\u00e9"}, {4, "T\u00e9\u20ac"}, {6, "T\u00e9\u20ac\U0001F600"},
+        {10, "T\u00e9\u20ac\U0001F600!"}};
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(GamePlayUITest, AnObjectiveMissingFromTheCatalogueStillLetsThePlayerStart) {
