@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/audio/AudioListener.h"
 #include "game/level/MissionObjectives.h"
 #include "game/support/GamePlayScene.h"
@@ -170,6 +172,32 @@ TEST_F(GamePlayUITest, TheTypewriterTypesWholeCharactersAtTheirPace) {
         {0, "T"}, {2, "T\u00e9"}, {4, "T\u00e9\u20ac"}, {6, "T\u00e9\u20ac\U0001F600"},
         {10, "T\u00e9\u20ac\U0001F600!"}};
     EXPECT_EQ(shown, expected);
+}
+
+/// Level content reaches these operations by name from its hooks.
+TEST_F(GamePlayUITest, OperationsThatHooksCallAnswerByName) {
+    LoadGamePlay();
+    Play();
+    struct Case {
+        const char* object;
+        const char* operation;
+        Arg arg;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"Canvas", "EnableCurrentTaskUI", Arg(false), [&] { return !Active("Canvas/Task"); }},
+        {"Canvas", "EnableCurrentTaskUI", Arg(true), [&] { return Active("Canvas/Task"); }},
+        {"Canvas", "EnableRadarArrows", Arg(false), [&] { return !Active("Canvas/Radar"); }},
+        {"Canvas", "EnableRadarArrows", Arg(true), [&] { return Active("Canvas/Radar"); }},
+        {"Canvas", "ShowNotificationMsg", Arg(std::string("Tiptoe")),
+         [&] { return Active("Canvas/Note") && TextOf("Canvas/Note/Label") == "Tiptoe"; }},
+        {"GamePlay", "SetGameToPlay", Arg(7), [&] { return manager->gameCompleteFlag && !manager->gameStartFlag; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        EXPECT_EQ(Obj(c.object)->SendMessage(c.operation, c.arg), 1);
+        EXPECT_TRUE(c.done());
+    }
 }
 
 TEST_F(GamePlayUITest, AnObjectiveMissingFromTheCatalogueStillLetsThePlayerStart) {
