@@ -61,6 +61,10 @@ struct Animator::Binding {
     const FieldInfo* field = nullptr;
     float last[3] = {0, 0, 0};
     bool written = false;
+    // Where a cross-fade into this clip starts from.
+    bool fading = false;
+    float from[3] = {0, 0, 0};
+    Quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 void Animator::Register(TypeBuilder<Animator>& type) {
@@ -135,6 +139,7 @@ void Animator::Reset() {
     current_ = -1;
     time_ = 0.0f;
     requested_ = -1;
+    fadeDuration_ = fadeElapsed_ = 0.0f;
     values_.clear();
     if (!controller_) return;
     for (const AnimatorParameter& p : controller_->parameters) values_.push_back(p.defaultValue);
@@ -210,6 +215,12 @@ void Animator::Play(std::string_view state, float normalizedTime) {
     }
     requested_ = s;
     requestedTime_ = normalizedTime;
+    requestedFade_ = 0.0f;
+}
+
+void Animator::CrossFade(std::string_view state, float duration) {
+    Play(state);
+    if (requested_ >= 0) requestedFade_ = std::max(duration, 0.0f);
 }
 
 AnimatorStateInfo Animator::Info(bool nextIsSame) const {
@@ -238,7 +249,7 @@ void Animator::Exit(bool toSame) {
     for (size_t i = 0; i < behaviours_[state].size(); ++i) behaviours_[state][i]->OnStateExit(*this, info);
 }
 
-void Animator::Enter(int state, float normalizedTime) {
+void Animator::Enter(int state, float normalizedTime, float fade) {
     current_ = state;
     ++serial_;
     const uint32_t serial = serial_;
@@ -250,6 +261,9 @@ void Animator::Enter(int state, float normalizedTime) {
         // state writes its whole pose once.
         for (Binding& b : bindings_[s.clip]) b.written = false;
     }
+    fadeDuration_ = clip ? fade : 0.0f;
+    fadeElapsed_ = 0.0f;
+    if (fadeDuration_ > 0.0f) CaptureFadeStart(s.clip);
     if (clip) {
         // Events at the start time fire on entry; later ones as time passes them.
         if (!FireEvents(*clip, time_, time_, true)) return;
@@ -322,10 +336,11 @@ void Animator::Advance(float dt) {
     if (requested_ >= 0) {
         const int state = requested_;
         const float start = requestedTime_;
+        const float fade = requestedFade_;
         requested_ = -1;
         if (state != current_ || start >= 0.0f) {
             Exit(state == current_);
-            Enter(state, std::max(start, 0.0f));
+            Enter(state, std::max(start, 0.0f), fade);
             if (!IsActiveAndEnabled()) return;
         }
     }
@@ -334,6 +349,7 @@ void Animator::Advance(float dt) {
     const AnimationClip* clip = state.clip >= 0 ? &controller_->clips[state.clip] : nullptr;
     const float from = time_;
     time_ += std::max(0.0f, dt * speed * state.speed);
+    if (fadeElapsed_ < fadeDuration_) fadeElapsed_ += std::max(0.0f, dt * speed);
     if (clip) {
         if (!FireEvents(*clip, from, time_, false)) return;
         Sample(*clip, time_);
@@ -360,7 +376,7 @@ void Animator::Advance(float dt) {
             continue;
         }
         Exit(transition.to == current_);
-        Enter(transition.to, 0.0f);
+        Enter(transition.to, 0.0f, transition.duration);
         return;
     }
 }
@@ -429,6 +445,49 @@ void Animator::Bind() {
     }
 }
 
+void Animator::CaptureFadeStart(int clip) {
+    Bind();
+    const AnimationClip& c = controller_->clips[clip];
+    for (size_t i = 0; i < c.tracks.size(); ++i) {
+        const AnimationTrack& track = c.tracks[i];
+        Binding& b = bindings_[clip][i];
+        GameObject* target = b.target.Get();
+        b.fading = false;
+        if (!target) continue;
+        const Transform& tr = target->GetTransform();
+        switch (track.property) {
+            case TrackProperty::Position: {
+                const Vec3 p = tr.LocalPosition();
+                b.from[0] = p.x, b.from[1] = p.y, b.from[2] = p.z;
+                break;
+            }
+            case TrackProperty::Rotation:
+                b.fromRotation = tr.LocalRotation();
+                break;
+            case TrackProperty::Scale: {
+                const Vec3 p = tr.LocalScale();
+                b.from[0] = p.x, b.from[1] = p.y, b.from[2] = p.z;
+                break;
+            }
+            case TrackProperty::Active:
+                continue;  // switches at once
+            case TrackProperty::Field: {
+                Component* component = b.component.Get();
+                if (!component || !b.field) continue;
+                nlohmann::json value = b.field->write(*component);
+                if (track.index >= 0) {
+                    if (!value.is_array() || track.index >= static_cast<int>(value.size())) continue;
+                    value = value[track.index];
+                }
+                if (!value.is_number()) continue;
+                b.from[0] = value.get<float>();
+                break;
+            }
+        }
+        b.fading = true;
+    }
+}
+
 void Animator::Sample(const AnimationClip& clip, float time) {
     Bind();
     const uint32_t serial = serial_;
@@ -441,17 +500,32 @@ void Animator::Sample(const AnimationClip& clip, float time) {
         if (!target) continue;
         float v[3] = {track.curves[0].Evaluate(t), 0.0f, 0.0f};
         for (int k = 1; k < track.channels; ++k) v[k] = track.curves[k].Evaluate(t);
+        // Within a cross-fade the clip's value is blended with where the value stood at the state's start.
+        const bool blending = b.fading && fadeElapsed_ < fadeDuration_;
+        float w = blending ? fadeElapsed_ / fadeDuration_ : 1.0f;
+        w = w * w * (3.0f - 2.0f * w);
+        if (b.fading && !blending) {
+            b.fading = false;
+            b.written = false;  // the clip's own value from now on
+        }
+        if (blending && track.property != TrackProperty::Rotation) {
+            for (int k = 0; k < track.channels; ++k) v[k] = b.from[k] + (v[k] - b.from[k]) * w;
+        }
         // Unchanged values are not written again, so untouched objects keep their Transform version.
-        if (b.written && std::equal(v, v + track.channels, b.last)) continue;
+        if (!blending && b.written && std::equal(v, v + track.channels, b.last)) continue;
         std::copy(v, v + 3, b.last);
-        b.written = true;
+        b.written = !blending;
         Transform& tr = target->GetTransform();
         switch (track.property) {
             case TrackProperty::Position:
                 tr.SetLocalPosition(Vec3(v[0], v[1], v[2]));
                 break;
             case TrackProperty::Rotation:
-                tr.SetLocalEulerAngles(Vec3(v[0], v[1], v[2]));
+                if (blending) {
+                    tr.SetLocalRotation(glm::slerp(b.fromRotation, QuatFromEuler(Vec3(v[0], v[1], v[2])), w));
+                } else {
+                    tr.SetLocalEulerAngles(Vec3(v[0], v[1], v[2]));
+                }
                 break;
             case TrackProperty::Scale:
                 tr.SetLocalScale(Vec3(v[0], v[1], v[2]));

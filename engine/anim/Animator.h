@@ -20,7 +20,8 @@
 //      {"from": "Walk", "to": "Idle", "when": [["Speed", "<", 0.1], ["Angry", false]]},
 //      {"from": "any", "to": "Catch", "trigger": "Caught"},     // never restarts Catch while it plays,
 //                                                               // unless "canTransitionToSelf": true
-//      {"from": "Catch", "to": "Idle", "exitTime": 1.0}],       // after one full play of the clip
+//      {"from": "Catch", "to": "Idle", "exitTime": 1.0},        // after one full play of the clip
+//      {"from": "Walk", "to": "Run", "trigger": "Run", "duration": 0.25}],  // a cross-fade of 0.25 s
 //    "clips": {
 //      "Breathe": {"length": 2, "loop": true,
 //        "tracks": [
@@ -41,6 +42,10 @@
 // Transition conditions: a trigger ("trigger": "Walk", or "Walk" in "when"), a bool (["Angry", true]) or
 // a number compared with ">", "<", "==", "!=". A transition happens when all its conditions hold (and
 // its exitTime, in plays of the clip, is reached); the triggers it used are reset.
+// Cross-fades: a transition with a "duration" (or CrossFade from code) blends each value the new state's
+// clip drives from where it stood when the state was entered to the clip's value, over that many
+// seconds of the animator's time (rotations turn the short way); values only the old state drove stay
+// where they were. Active flags switch at once.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +84,11 @@ public:
     /// playing unless a start time (normalized, 0 for the start) is given.
     void Play(std::string_view state, float normalizedTime = -1.0f);
     void PlayState(const std::string& state) { Play(state); }
+    /// Switches to the state at the next frame's update, blending into its pose over `duration` seconds.
+    /// The state that is playing keeps playing.
+    void CrossFade(std::string_view state, float duration);
+    /// True while a cross-fade is blending.
+    bool IsInTransition() const { return fadeElapsed_ < fadeDuration_; }
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
@@ -101,7 +111,8 @@ private:
     struct Binding;
     void Bind();
     void Reset();
-    void Enter(int state, float normalizedTime);
+    void Enter(int state, float normalizedTime, float fade = 0.0f);
+    void CaptureFadeStart(int clip);
     void Exit(bool toSame);
     void Sample(const AnimationClip& clip, float time);
     bool FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
@@ -122,6 +133,9 @@ private:
     float time_ = 0.0f;  // seconds in the current state
     int requested_ = -1;
     float requestedTime_ = -1.0f;
+    float requestedFade_ = 0.0f;
+    float fadeDuration_ = 0.0f;  // of the cross-fade into the current state; 0 for none
+    float fadeElapsed_ = 0.0f;
     uint32_t serial_ = 0;  // bumped at every state change, so events can tell the state moved on
     std::vector<std::string> warned_;
 };

@@ -298,7 +298,7 @@ std::shared_ptr<AnimatorController> ReadController(const json& j) {
         for (size_t i = 0; i < j["transitions"].size(); ++i) {
             const std::string at = "/transitions/" + std::to_string(i);
             const json& t = j["transitions"][i];
-            OnlyKeys(t, at, {"from", "to", "trigger", "when", "exitTime", "canTransitionToSelf"});
+            OnlyKeys(t, at, {"from", "to", "trigger", "when", "exitTime", "canTransitionToSelf", "duration"});
             AnimatorTransition tr;
             if (!t.contains("from") || !t.contains("to")) Fail(at, "a transition needs \"from\" and \"to\"");
             tr.from = stateAt(t["from"], at + "/from", true);
@@ -344,6 +344,10 @@ std::shared_ptr<AnimatorController> ReadController(const json& j) {
                 }
             }
             if (t.contains("exitTime")) tr.exitTime = Number(t["exitTime"], at + "/exitTime");
+            if (t.contains("duration")) {
+                tr.duration = Number(t["duration"], at + "/duration");
+                if (tr.duration < 0.0f) Fail(at + "/duration", "a cross-fade cannot last less than 0 seconds");
+            }
             if (t.contains("canTransitionToSelf")) {
                 if (!t["canTransitionToSelf"].is_boolean())
                     Fail(at + "/canTransitionToSelf", "expected true or false");

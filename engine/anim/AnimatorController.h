@@ -69,6 +69,8 @@ struct AnimatorTransition {
     float exitTime = -1.0f;
     /// Whether a transition from any state may restart the state that is playing.
     bool canTransitionToSelf = false;
+    /// Seconds over which the new state's pose blends in from the pose it found (0: at once).
+    float duration = 0.0f;
 };
 
 struct StateBehaviourEntry {
