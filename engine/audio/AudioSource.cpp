@@ -12,7 +12,10 @@ void AudioSource::Register(TypeBuilder<AudioSource>& type) {
         .Field("pitch", &AudioSource::pitch)
         .Field("loop", &AudioSource::loop)
         .Field("mute", &AudioSource::mute)
-        .Field("playOnAwake", &AudioSource::playOnAwake);
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("spatialBlend", &AudioSource::spatialBlend)
+        .Field("minDistance", &AudioSource::minDistance)
+        .Field("maxDistance", &AudioSource::maxDistance);
     type.Operation("Play", &AudioSource::Play)
         .Operation("Stop", &AudioSource::Stop)
         .Operation("SetVolume", &AudioSource::SetVolume)

@@ -21,6 +21,11 @@ public:
     bool mute = false;
     /// Starts playing when the component is enabled.
     bool playOnAwake = true;
+    /// 0: heard alike everywhere; 1: placed at its object (louder near the listener, from its side).
+    float spatialBlend = 0.0f;
+    /// Placed sounds play at full volume within minDistance and fade out to silence at maxDistance.
+    float minDistance = 1.0f;
+    float maxDistance = 15.0f;
 
     void SetClip(const AudioClip& c) { clip = c; }
     const AudioClip& Clip() const { return clip; }

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/Spatial.h"
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -182,7 +183,7 @@ void AudioSystem::Play(AudioSource& source) {
             }
             v.channel = channel >= 0 ? Mix_PlayChannel(channel, chunk, v.loop ? -1 : 0) : -1;
             if (v.channel >= 0) {
-                Mix_Volume(v.channel, source.mute ? 0 : MixVolume(source.volume * AudioListener::Volume()));
+                ApplyMix(v);
                 if (paused_) Mix_Pause(v.channel);
             }
         }
@@ -228,13 +229,35 @@ void AudioSystem::BeginFrame(World& world) {
     if (!paused_) clock_ += world.GetTime().UnscaledDeltaTime();
 }
 
+SpatialMix AudioSystem::MixOf(const AudioSource& source) const {
+    if (source.spatialBlend <= 0.0f) return {};
+    const AudioListener* ears = world_.FindObjectOfType<AudioListener>();
+    if (!ears) return {};
+    const Transform& t = ears->GetTransform();
+    return Spatialize(t.Position(), t.Right(), source.GetTransform().Position(), source.spatialBlend,
+                      source.minDistance, source.maxDistance);
+}
+
+float AudioSystem::Loudness(const AudioSource& source) const {
+    if (source.mute) return 0.0f;
+    return std::clamp(source.volume, 0.0f, 1.0f) * AudioListener::Volume() * MixOf(source).gain;
+}
+
+float AudioSystem::Pan(const AudioSource& source) const { return MixOf(source).pan; }
+
+void AudioSystem::ApplyMix(const Voice& v) const {
+    Mix_Volume(v.channel, MixVolume(Loudness(*v.source)));
+    int left = 255, right = 255;
+    PanVolumes(Pan(*v.source), left, right);
+    Mix_SetPanning(v.channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
 void AudioSystem::LateFrame(World&) {
-    const float master = AudioListener::Volume();
     for (Voice& v : voices_) {
         if (!Alive(v)) {
             Halt(v);
         } else if (device_ && v.channel >= 0) {
-            Mix_Volume(v.channel, v.source->mute ? 0 : MixVolume(v.source->volume * master));
+            ApplyMix(v);
         }
     }
     std::erase_if(voices_, [&](const Voice& v) { return !Alive(v); });

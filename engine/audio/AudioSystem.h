@@ -20,6 +20,7 @@ namespace tiptoe {
 
 class AudioSource;
 struct AudioClip;
+struct SpatialMix;
 
 class AudioSystem : public Subsystem {
 public:
@@ -45,6 +46,10 @@ public:
     const std::deque<std::string>& History() const { return history_; }
     /// Number of sources playing now.
     int PlayingCount() const;
+    /// How loud the source sounds at the listener now (its volume, the master volume and, for placed
+    /// sounds, its distance), 0 when muted; and from which side (-1 left .. 1 right).
+    float Loudness(const AudioSource& source) const;
+    float Pan(const AudioSource& source) const;
 
     /// Moves the clock on by the frame's real time (unless the listener is paused).
     void BeginFrame(World& world) override;
@@ -69,6 +74,9 @@ private:
     };
 
     Clip* LoadClip(const std::string& path);
+    /// Gain and pan of a source at the scene's listener (an enabled AudioListener; none: unplaced).
+    struct SpatialMix MixOf(const AudioSource& source) const;
+    void ApplyMix(const Voice& voice) const;
     Mix_Chunk* ChunkFor(Clip& clip, float pitch);
     void FreeClips();
     void Halt(Voice& voice);
