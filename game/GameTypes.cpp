@@ -49,7 +49,9 @@
 #include "game/world/destruction.h"
 #include "game/world/GenericAction.h"
 #include "game/world/GenericActionListener.h"
+#include "game/wife/AlertMarker.h"
 #include "game/wife/FacialExpressions.h"
+#include "game/wife/Footsteps.h"
 #include "game/wife/FacialImpression.h"
 #include "game/wife/SimpleAI.h"
 #include "game/wife/SleepingWife.h"
@@ -93,6 +95,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<FacialExpressions>("FacialExpressions");
     registry.Register<FacialImpression>("FacialImpression");
     registry.Register<TypeDialouge>("TypeDialouge");
+    registry.Register<AlertMarker>("AlertMarker");
+    registry.Register<Footsteps>("Footsteps");
     // ui
     registry.Register<ImageFader>("ImageFader");
     registry.Register<CoinMove>("CoinMove");

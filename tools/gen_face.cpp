@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -190,9 +191,22 @@ std::map<std::string, Pose> Poses() {
     return m;
 }
 
+/// Turns every triangle to face out of the head (counter-clockwise seen from outside), whatever order
+/// the builder put its corners in.
+void FaceOutwards(Builder& b) {
+    for (size_t t = 0; t + 2 < b.idx.size(); t += 3) {
+        const V3 &p = b.pos[b.idx[t]], &q = b.pos[b.idx[t + 1]], &r = b.pos[b.idx[t + 2]];
+        const V3 u{q.x - p.x, q.y - p.y, q.z - p.z}, v{r.x - p.x, r.y - p.y, r.z - p.z};
+        const V3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        const V3 c{p.x + q.x + r.x, p.y + q.y + r.y, p.z + q.z + r.z};
+        if (n.x * c.x + n.y * c.y + n.z * c.z < 0) std::swap(b.idx[t + 1], b.idx[t + 2]);
+    }
+}
+
 nlohmann::json Mesh(const std::vector<std::string>& shapes) {
     Builder neutral;
     BuildHead(Pose{}, neutral);
+    FaceOutwards(neutral);
     nlohmann::json j;
     j["vertices"] = nlohmann::json::array();
     j["colors"] = nlohmann::json::array();

@@ -16,6 +16,7 @@
 #include "game/level/MissionObjectives.h"
 #include "game/player/FirstPersonController.h"
 #include "game/ui/GameCompleteScript.h"
+#include "game/rewards/Data_KJ.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/ui/ImageFader.h"
 #include "game/wife/WifeAI.h"
@@ -250,6 +251,36 @@ Routine GamePlayManager::GameOverRoutine() {
     if (uiManager) SetActive(uiManager->gameOverScreen, true);
 }
 
+// ---------------------------------------------------------------- wife distraction
+
+void GamePlayManager::OnEnable() {
+    Data_KJ::OnRewardWifeDistraction.Subscribe(
+        RewardHandler<>::Bind(this, &GamePlayManager::RewardWifeDistraction));
+}
+
+void GamePlayManager::OnDisable() {
+    Data_KJ::OnRewardWifeDistraction.Unsubscribe(
+        RewardHandler<>::Bind(this, &GamePlayManager::RewardWifeDistraction));
+}
+
+void GamePlayManager::RewardWifeDistraction() {
+    Log::Info("RewardWifeDistraction()");
+    // Hidden before the fade begins, so a second press during the sequence is impossible.
+    if (uiManager) SetActive(uiManager->videoBtnToDistractWife, false);
+    StartRoutine(WifeDistractionRoutine());
+}
+
+void GamePlayManager::ShowWifeDistractionCutScene() { StartRoutine(WifeDistractionRoutine()); }
+
+Routine GamePlayManager::WifeDistractionRoutine() {
+    if (uiManager) uiManager->ShowFadingPanel();
+    co_await WaitSeconds{1.0f};
+    EnableWife(false);
+    SetActive(wifeDistractionCutScene, true);
+    EnablePlayer(false);
+    if (uiManager && uiManager->fadingPanel) uiManager->fadingPanel->FadeOut(1.0f);
+}
+
 // ---------------------------------------------------------------- analytics and progression
 
 void GamePlayManager::GAProgressEvent(int status) {
@@ -359,6 +390,8 @@ void GamePlayManager::Register(TypeBuilder<GamePlayManager>& type) {
     type.Operation("GAThrowExceptionEvent", &GamePlayManager::GAThrowExceptionEvent);
     type.Operation("UnlockNextLevel", &GamePlayManager::UnlockNextLevel);
     type.Operation("GASkipLevelRewardEvent", &GamePlayManager::GASkipLevelRewardEvent);
+    type.Operation("RewardWifeDistraction", &GamePlayManager::RewardWifeDistraction);
+    type.Operation("ShowWifeDistractionCutScene", &GamePlayManager::ShowWifeDistractionCutScene);
 }
 
 }  // namespace tiptoe

@@ -58,6 +58,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    /// Takes the wife-distraction reward while the game-play scene runs.
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     /// Copies the current level's template into the scene and opens it (start cut scene or objective).
@@ -92,6 +95,11 @@ public:
     /// Sends the skip-level design event for the saved current mode and level.
     void GASkipLevelRewardEvent();
 
+    /// The wife-distraction video was watched: hides its button and plays the distraction cut scene.
+    void RewardWifeDistraction();
+    /// Plays the distraction cut scene under a fade (the wife and the player are hidden meanwhile).
+    void ShowWifeDistractionCutScene();
+
     /// The mode and level this attempt plays (the saved values may have moved on since).
     int PlayedMode() const { return playedMode_; }
     int PlayedLevel() const { return playedLevel_; }
@@ -106,6 +114,7 @@ private:
     Routine FailSequence();
     Routine CompleteRoutine();
     Routine GameOverRoutine();
+    Routine WifeDistractionRoutine();
 
     int playedMode_ = 0;
     int playedLevel_ = 0;

@@ -87,6 +87,11 @@ void WifeAI::OnTriggerEnter(Collider& other) {
     if (!IsInLayerMask(&entering, layersToDetect)) return;
     Log::Info("Husband has been caught");
     _isHusbandCaught = true;
+    // Her catching pose; the walking and running triggers set every step no longer take her out of it.
+    if (animator) {
+        animator->SetBool("Caught", true);
+        animator->SetTrigger("Catch");
+    }
     manager->ShowCutScene(manager->levelFailCutScene.Get());
 }
 
