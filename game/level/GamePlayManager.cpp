@@ -254,13 +254,11 @@ Routine GamePlayManager::GameOverRoutine() {
 // ---------------------------------------------------------------- wife distraction
 
 void GamePlayManager::OnEnable() {
-    Data_KJ::OnRewardWifeDistraction.Subscribe(
-        RewardHandler<>::Bind(this, &GamePlayManager::RewardWifeDistraction));
+    wifeDistractionReward_ = Data_KJ::OnRewardWifeDistraction.Connect([this] { RewardWifeDistraction(); });
 }
 
 void GamePlayManager::OnDisable() {
-    Data_KJ::OnRewardWifeDistraction.Unsubscribe(
-        RewardHandler<>::Bind(this, &GamePlayManager::RewardWifeDistraction));
+    wifeDistractionReward_.Reset();
 }
 
 void GamePlayManager::RewardWifeDistraction() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "game/level/Episode.h"
 
 namespace tiptoe {
@@ -115,6 +116,8 @@ private:
     Routine CompleteRoutine();
     Routine GameOverRoutine();
     Routine WifeDistractionRoutine();
+
+    Subscription wifeDistractionReward_;
 
     int playedMode_ = 0;
     int playedLevel_ = 0;
