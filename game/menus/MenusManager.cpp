@@ -11,7 +11,7 @@
 #include "game/core/SoundController.h"
 #include "game/level/MissionObjectives.h"
 #include "game/menus/DailyRewards.h"
-#include "game/menus/LinkOpener.h"
+#include "engine/platform/LinkOpener.h"
 #include "game/menus/LoadingScript.h"
 
 namespace tiptoe {

@@ -4,7 +4,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/core/SoundController.h"
-#include "game/menus/LinkOpener.h"
+#include "engine/platform/LinkOpener.h"
 #include "game/menus/LoadingScript.h"
 
 namespace tiptoe {

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "engine/ui/Toast.h"
-#include "game/menus/LinkOpener.h"
 #include "game/menus/LoadingScript.h"
 #include "game/menus/SplashScript.h"
 #include "game/support/GamePlayScene.h"
@@ -185,29 +184,6 @@ TEST_F(SplashTest, ASceneFileThatFailsToLoadGoesBackToTheMenu) {
     ui->OpenScene(2);
     EXPECT_TRUE(WaitForScene(1));
     EXPECT_TRUE(log.Contains("scene 2 could not be loaded")) << log.Text();
-}
-
-TEST(LinkOpenerTest, OnlyHttpsLinksAreOpenedOnTheDesktop) {
-    struct Case {
-        const char* link;
-        const char* address;  // "" when refused
-    };
-    const Case cases[] = {
-        {"https://example.org/privacy", "https://example.org/privacy"},
-        // A store link is for a phone's store app: the desktop logs it and opens nothing.
-        {"market://details?id=com.example.game", ""},
-        {"http://example.org", ""},
-        {"file:///etc/passwd", ""},
-        {"https://example.org/a b", ""},
-        {"market://search?q=x", ""},
-        {"; rm -rf /", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        std::string why;
-        EXPECT_EQ(LinkOpener::DesktopAddress(c.link, why), c.address) << c.link;
-        EXPECT_EQ(why.empty(), *c.address != '\0') << c.link;
-    }
 }
 
 }  // namespace

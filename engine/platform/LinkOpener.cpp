@@ -1,4 +1,4 @@
-#include "game/menus/LinkOpener.h"
+#include "engine/platform/LinkOpener.h"
 
 #include <cstdlib>
 
@@ -18,8 +18,6 @@ extern char** environ;
 namespace tiptoe {
 
 namespace {
-constexpr std::string_view kMarketPrefix = "market://details?id=";
-
 bool SafeChars(std::string_view s) {
     for (unsigned char c : s) {
         if (c <= 0x20 || c == 0x7F) return false;
@@ -28,35 +26,34 @@ bool SafeChars(std::string_view s) {
 }
 }  // namespace
 
-std::string LinkOpener::DesktopAddress(std::string_view link, std::string& why) {
+LinkOpener::Kind LinkOpener::Classify(std::string_view link, std::string& why) {
     if (link.empty()) {
         why = "the link is empty";
-        return {};
+        return Kind::Refused;
     }
     if (!SafeChars(link)) {
         why = "the link holds spaces or control characters";
-        return {};
+        return Kind::Refused;
     }
-    if (link.starts_with("https://") && link.size() > 8) return std::string(link);
-    if (link.starts_with(kMarketPrefix) && link.size() > kMarketPrefix.size()) {
-        why = "store links open in the phone's store app, and the desktop has none";
-        return {};
-    }
-    why = "only https: and market://details?id= links are opened";
-    return {};
+    if (link.starts_with("https://") && link.size() > 8) return Kind::Web;
+    if (link.starts_with("market:") && link.size() > 7) return Kind::Store;
+    why = "only https: and market: links are opened";
+    return Kind::Refused;
 }
 
 bool LinkOpener::Open(std::string_view link) {
     std::string why;
-    std::string address = DesktopAddress(link, why);
-    if (address.empty() && link.starts_with(kMarketPrefix) && SafeChars(link) && link.size() > kMarketPrefix.size()) {
-        // Not a failure: the desktop simply has no store app to hand the link to.
-        Log::Info("LinkOpener: " + std::string(link) + " not opened: " + why);
-        return false;
-    }
-    if (address.empty()) {
-        Log::Warning("LinkOpener: '" + std::string(link) + "' not opened: " + why);
-        return false;
+    std::string address(link);
+    switch (Classify(link, why)) {
+        case Kind::Refused:
+            Log::Warning("LinkOpener: '" + address + "' not opened: " + why);
+            return false;
+        case Kind::Store:
+            // Not a failure: the desktop simply has no store app to hand the link to.
+            Log::Info("LinkOpener: " + address + " not opened: store links open in the phone's store app, and the desktop has none");
+            return false;
+        case Kind::Web:
+            break;
     }
 #ifdef __EMSCRIPTEN__
     // In a browser the page opens the address in a new tab (the checked address, never script text).
