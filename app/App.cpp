@@ -8,15 +8,11 @@
 #include "app/RealtimeCommands.h"
 #include "app/RealtimeHost.h"
 #include "app/ScriptRunner.h"
-#include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioListener.h"
-#include "engine/core/Builtins.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/nav/NavigationSystem.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/FrameLoop.h"
@@ -25,16 +21,13 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/GameConfig.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/setup/Engine.h"
 #include "game/GameTypes.h"
 
 namespace tiptoe {
 
 void RegisterAllTypes(TypeRegistry& registry) {
-    RegisterCoreTypes(registry);
-    RegisterPhysicsTypes(registry);
-    RegisterNavTypes(registry);
-    RegisterAnimTypes(registry);
-    RegisterRealtimeTypes(registry);
+    RegisterEngineTypes(registry);
     RegisterGameTypes(registry);
 }
 
@@ -133,10 +126,7 @@ int RunApp(const std::vector<std::string>& args) {
                         settingsError)) {
         Say("warning: " + settingsError + "; the values it holds take their defaults");
     }
-    // Physics first: its step follows the components' FixedUpdate; then input, interface, audio, drawing.
-    InstallPhysics(world);
-    InstallNavigation(world);
-    InstallAnimation(world);
+    // The host installs every engine subsystem (engine/setup/Engine.h), headless or windowed.
     HostOptions hostOptions;
     hostOptions.headless = options.headless;
     hostOptions.width = options.width;

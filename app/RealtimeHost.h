@@ -1,12 +1,14 @@
 #pragma once
-// The real-time side of the game for the app: the window, GL context and sound device (or, headless,
-// silent stand-ins: no window, no GL, no sound device), and the input, interface, audio and render
-// subsystems installed into a world. Per frame the app calls PumpEvents, World::Frame, EndFrame.
-// The world must outlive the host.
+// The real-time side of the game for the app: opens the window (engine/render) and SDL's event
+// backend (engine/input/SdlInput) for a windowed run, and installs every engine subsystem through
+// InstallEngine, headless or windowed alike. Per frame the app calls PumpEvents, World::Frame,
+// EndFrame. The world must outlive the host. No SDL code lives here.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/setup/Engine.h"
 
 namespace tiptoe {
 
@@ -16,7 +18,7 @@ class Renderer;
 class InputSystem;
 class UiSystem;
 class AudioSystem;
-class TypeRegistry;
+class SdlInput;
 
 struct HostOptions {
     bool headless = false;
@@ -28,9 +30,6 @@ struct HostOptions {
     bool vsync = true;
 };
 
-/// Registers the scene types of the render, interface, input and audio modules.
-void RegisterRealtimeTypes(TypeRegistry& registry);
-
 class RealtimeHost {
 public:
     /// Opens the window, GL context and audio device (or, headless, the silent stand-ins) and installs
@@ -41,7 +40,7 @@ public:
     RealtimeHost(const RealtimeHost&) = delete;
     RealtimeHost& operator=(const RealtimeHost&) = delete;
 
-    /// Pumps SDL events into the input subsystem; false when the player closed the window.
+    /// Pumps the window system's events into the input subsystem; false when the player closed the window.
     bool PumpEvents();
     /// Presents the drawn frame (no-op headless).
     void EndFrame();
@@ -49,32 +48,23 @@ public:
     bool Screenshot(const std::filesystem::path& file);
     bool Headless() const { return !window_; }
 
-    InputSystem& Input() { return *input_; }
-    UiSystem& Ui() { return *ui_; }
-    AudioSystem& Audio() { return *audio_; }
+    InputSystem& Input() { return *engine_.input; }
+    UiSystem& Ui() { return *engine_.ui; }
+    AudioSystem& Audio() { return *engine_.audio; }
     /// The renderer; nullptr headless.
-    Renderer* GetRenderer() { return renderer_; }
+    Renderer* GetRenderer() { return engine_.renderer; }
     /// The window; nullptr headless.
     Window* GetWindow() { return window_.get(); }
 
 private:
     explicit RealtimeHost(World& world);
-    void Handle(const void* sdlEvent);
-    void ReleaseKeys();
 
     World& world_;
+    std::unique_ptr<SdlInput> events_;  // windowed runs only
     std::unique_ptr<Window> window_;
-    Renderer* renderer_ = nullptr;
-    InputSystem* input_ = nullptr;
-    UiSystem* ui_ = nullptr;
-    AudioSystem* audio_ = nullptr;
-    bool sdlEvents_ = false;
-    bool closed_ = false;
-    bool cursorLocked_ = false;
+    EngineSubsystems engine_;
     // The fullscreen platform setting as last applied to the window.
     bool fullscreenSetting_ = false;
-    std::vector<void*> gamepads_;  // SDL_GameController*
-    std::vector<int> keysDown_;
 };
 
 }  // namespace tiptoe

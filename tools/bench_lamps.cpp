@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    RegisterRealtimeTypes(TypeRegistry::Global());
+    RegisterEngineTypes(TypeRegistry::Global());
     World world;
     std::string error;
     options.vsync = false;

@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    RegisterRealtimeTypes(TypeRegistry::Global());
+    RegisterEngineTypes(TypeRegistry::Global());
     World world;
     std::string error;
     auto host = RealtimeHost::Create(world, options, error);

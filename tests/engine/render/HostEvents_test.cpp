@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!testing::EnsureDisplay(why)) GTEST_SKIP() << why;
-        RegisterRealtimeTypes(TypeRegistry::Global());
+        RegisterEngineTypes(TypeRegistry::Global());
         std::string error;
         host = RealtimeHost::Create(world, HostOptions{}, error);
         ASSERT_TRUE(host) << error;

@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!testing::EnsureDisplay(why)) GTEST_SKIP() << why;
-        RegisterRealtimeTypes(TypeRegistry::Global());
+        RegisterEngineTypes(TypeRegistry::Global());
         dir = fs::temp_directory_path() / ("tiptoe-render-" + std::to_string(getpid()));
         fs::create_directories(dir);
         QualitySettings::SetQualityLevel(2);

@@ -32,7 +32,7 @@ namespace {
 class UiTest : public ::testing::Test {
 protected:
     UiTest() {
-        RegisterRealtimeTypes(TypeRegistry::Global());
+        RegisterEngineTypes(TypeRegistry::Global());
         input = &InstallInput(world);
         ui = &InstallUi(world, Vec2(1280, 720));
     }
