@@ -16,11 +16,11 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/GameConfig.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PlatformSettings.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
-#include "engine/platform/GameConfig.h"
-#include "engine/platform/MainThreadQueue.h"
 #include "engine/setup/Engine.h"
 #include "game/GameTypes.h"
 

@@ -8,10 +8,10 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/LinkOpener.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/level/RecordReader.h"
-#include "game/menus/LinkOpener.h"
 #include "game/promo/CPManager.h"
 
 namespace tiptoe {

@@ -1,5 +1,5 @@
-// Every scene type the engine modules and the game register loads and starts in the real executable,
-// headless: a module that the app leaves out of its set-up fails here at once ("unknown component type").
+// Every scene type the engine modules and the game register loads in the real executable, headless:
+// a module that the app leaves out of its set-up fails here at once ("unknown component type").
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -42,7 +42,8 @@ TEST(EveryTypeTest, ASceneWithOneComponentOfEveryRegisteredTypeLoadsInTheExecuta
     for (const std::string& name : expected.Names()) {
         const TypeInfo* type = expected.Find(name);
         if (!type || type->isObject || !type->create) continue;  // abstract bases are not placed
-        objects.push_back({{"name", "With" + name}, {"components", {{{"type", name}}}}});
+        // Inactive: the point is that every type loads; awake, the game's own would change the scene.
+        objects.push_back({{"name", "With" + name}, {"active", false}, {"components", {{{"type", name}}}}});
         last = "With" + name;
     }
     ASSERT_GT(objects.size(), 40u) << "the modules registered fewer types than they have";
