@@ -139,6 +139,8 @@ void FieldCodec<EventHook>::Read(EventHook& hook, const nlohmann::json& j, Field
         detail::ExpectType(j, false, "a list of calls", r);
         return;
     }
+    // The list is the whole hook: an override of a prefab's hook replaces its calls.
+    hook.ClearCalls();
     TypeRegistry& types = r.Types();
     for (size_t i = 0; i < j.size(); ++i) {
         r.Push(std::to_string(i));

@@ -6,7 +6,8 @@
 //   "onClick": [ {"target": "Canvas/Pause", "op": "SetActive", "arg": false},
 //                {"target": "GamePlay", "component": "GamePlayUIManager", "op": "PauseButtonsHandler", "arg": 0} ]
 // "component" may be left out when exactly the target object offers the operation; "GameObject" names
-// the object itself (SetActive, SendMessage, BroadcastMessage, Destroy).
+// the object itself (SetActive, SendMessage, BroadcastMessage, Destroy). A prefab instance that overrides
+// a hook replaces the prefab's calls with its own.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,6 +46,8 @@ public:
     void RemoveAllListeners() { listeners_.clear(); }
 
     void AddCall(HookCall call) { calls_.push_back(std::move(call)); }
+    /// Drops the bound calls; the run-time listeners stay.
+    void ClearCalls() { calls_.clear(); }
     const std::vector<HookCall>& Calls() const { return calls_; }
     size_t ListenerCount() const { return listeners_.size(); }
 

@@ -152,7 +152,7 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
     return false;
 }
 
-int GameObject::SendMessage(std::string_view operation, const Arg& arg) {
+int GameObject::Deliver(std::string_view operation, const Arg& arg) {
     int called = 0;
     // Index loop: an operation may add components.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -162,9 +162,29 @@ int GameObject::SendMessage(std::string_view operation, const Arg& arg) {
     return called;
 }
 
+int GameObject::DeliverDown(std::string_view operation, const Arg& arg) {
+    int called = Deliver(operation, arg);
+    for (size_t i = 0; i < children_.size(); ++i) called += children_[i]->DeliverDown(operation, arg);
+    return called;
+}
+
+void GameObject::WarnUnheard(const char* how, std::string_view operation) {
+    // A message nobody hears is usually a renamed operation or a missing component: say so, but once,
+    // since messages are often sent every frame.
+    if (!world_.FirstUnheard(id_, operation)) return;
+    Log::Warning(std::string(how) + " '" + std::string(operation) + "' to '" + ObjectPath(this) +
+                 "' reached no component (none has that operation, or none takes that argument)");
+}
+
+int GameObject::SendMessage(std::string_view operation, const Arg& arg) {
+    int called = Deliver(operation, arg);
+    if (called == 0) WarnUnheard("SendMessage", operation);
+    return called;
+}
+
 int GameObject::BroadcastMessage(std::string_view operation, const Arg& arg) {
-    int called = SendMessage(operation, arg);
-    for (size_t i = 0; i < children_.size(); ++i) called += children_[i]->BroadcastMessage(operation, arg);
+    int called = DeliverDown(operation, arg);
+    if (called == 0) WarnUnheard("BroadcastMessage", operation);
     return called;
 }
 

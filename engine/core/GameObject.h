@@ -113,7 +113,8 @@ public:
     bool IsChildOf(const GameObject* ancestor) const;
 
     // ---- calls by name ----
-    /// Calls the operation on every component of this object that has it; returns how many did.
+    /// Calls the operation on every component of this object that has it; returns how many did. A
+    /// message that reaches none logs a warning, once per operation name and object.
     int SendMessage(std::string_view operation, const Arg& arg = {});
     /// SendMessage on this object and all its descendants.
     int BroadcastMessage(std::string_view operation, const Arg& arg = {});
@@ -138,6 +139,10 @@ private:
     }
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
     void AddChild(std::unique_ptr<GameObject> child);
+    int Deliver(std::string_view operation, const Arg& arg);
+    int DeliverDown(std::string_view operation, const Arg& arg);
+    /// Warns, once per operation name on this object, that a message reached nobody.
+    void WarnUnheard(const char* how, std::string_view operation);
 
     // Per-frame code reaches the transform: keep it at the front.
     Transform transform_{*this};

@@ -188,6 +188,8 @@ public:
         GameObject* fileRoot = nullptr;                         // prefab instance root, or null in a scene
         bool startsPrefab = false;                              // the next object built is a prefab's root
         const std::vector<std::unique_ptr<GameObject>>* sceneRoots = nullptr;  // roots being built
+        // For errors inside a prefab: where it was included, innermost first ("" in the scene itself).
+        std::string includedBy;
     };
 
     /// Copying: paths that reach into `original` are mapped into `copy`.
@@ -204,7 +206,9 @@ public:
     // FieldReader
     GameObject* ResolveObject(std::string_view path) override;
     std::shared_ptr<const PrefabAsset> LoadPrefab(std::string_view path) override;
-    void Error(const std::string& message) override { errors_.push_back(current_.file + ": " + Place() + ": " + message); }
+    void Error(const std::string& message) override {
+        errors_.push_back(current_.file + ": " + Place() + ": " + message + current_.includedBy);
+    }
     TypeRegistry& Types() override { return TypeRegistry::Global(); }
     std::filesystem::path Folder(FileArea area) override {
         return area == FileArea::Data ? world_.Scenes().DataRoot() : library_.ContentRoot();
@@ -223,7 +227,7 @@ private:
     };
 
     void ErrorAt(const Context& ctx, const std::string& pointer, const std::string& message) {
-        errors_.push_back(ctx.file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+        errors_.push_back(ctx.file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message + ctx.includedBy);
     }
     void ApplyProperties(GameObject& object, const nlohmann::json& entry, const Context& ctx, const std::string& pointer);
     void AddComponents(GameObject& object, const nlohmann::json& list, const Context& ctx, const std::string& pointer);
@@ -239,6 +243,7 @@ private:
     const GameObject* copyOf_ = nullptr;
     GameObject* copyRoot_ = nullptr;
     std::vector<std::string> prefabChain_;  // prefabs being built, outermost first
+    std::vector<std::string> names_;        // names of the objects being built, from the scene root
     size_t built_ = 0;                      // objects made so far, against the load's limit
     bool tooMany_ = false;
 };
@@ -279,6 +284,20 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& entr
         }
     }
 
+    // A prefab's root is the instance being built: its name is already on the stack.
+    const bool ownName = !ctx.startsPrefab;
+    if (ownName) {
+        const auto name = entry.find("name");
+        names_.push_back(name != entry.end() && name->is_string() ? name->get<std::string>() : std::string("Object"));
+    }
+    struct PopName {
+        std::vector<std::string>& names;
+        bool own;
+        ~PopName() {
+            if (own) names.pop_back();
+        }
+    } popName{names_, ownName};
+
     std::unique_ptr<GameObject> object;
     if (entry.contains("prefab")) {
         const nlohmann::json& ref = entry["prefab"];
@@ -305,6 +324,10 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const nlohmann::json& entr
         inner.startsPrefab = true;
         // "/Room/Door" in a prefab names an object of the scene it is built into.
         inner.sceneRoots = ctx.sceneRoots;
+        std::string path;
+        for (auto& n : names_) path += (path.empty() ? "" : "/") + n;
+        inner.includedBy = " (in the prefab included by " + ctx.file + " at " + pointer + ", object '" + path + "')" +
+                           ctx.includedBy;
         prefabChain_.push_back(key);
         object = BuildObject(asset->Object(), inner, "/object", depth + 1);
         prefabChain_.pop_back();

@@ -24,7 +24,8 @@ public:
     double UnscaledTimeSinceStart() const { return unscaledTime_; }
     /// Frames completed since the world started.
     uint64_t FrameCount() const { return frameCount_; }
-    /// Longest real frame the world accepts; longer frames are cut so physics does not spiral.
+    /// Longest frame, in real and in game time, the world accepts; longer frames are cut (game time falls
+    /// behind), so a frame runs at most MaximumDeltaTime / FixedDeltaTime physics steps (17 by default).
     float MaximumDeltaTime() const { return maximumDeltaTime_; }
     void SetMaximumDeltaTime(float seconds) { maximumDeltaTime_ = seconds; }
     bool InFixedStep() const { return inFixedStep_; }

@@ -41,7 +41,9 @@ void World::Clear() {
 void World::Frame(float realDelta) {
     float unscaled = std::clamp(realDelta, 0.0f, time_.maximumDeltaTime_);
     time_.unscaledDeltaTime_ = unscaled;
-    time_.deltaTime_ = unscaled * time_.timeScale_;
+    // Game time per frame is capped as real time is: at a high time scale a frame would otherwise need
+    // more fixed steps than it has time for, making the next frame longer still. Game time falls behind.
+    time_.deltaTime_ = std::min(unscaled * time_.timeScale_, time_.maximumDeltaTime_);
     time_.time_ += time_.deltaTime_;
     time_.unscaledTime_ += unscaled;
     RoutineClock& clock = routines_.Clock();
@@ -74,6 +76,10 @@ void World::Frame(float realDelta) {
         listsDirty_ = false;
     }
     ++time_.frameCount_;
+}
+
+bool World::FirstUnheard(uint64_t objectId, std::string_view operation) {
+    return unheard_.emplace(objectId, std::string(operation)).second;
 }
 
 void World::Step(int count, float delta) {

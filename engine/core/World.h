@@ -17,10 +17,12 @@
 //  10. end-of-frame routines; destroyed objects go; lists are compacted
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -143,6 +145,9 @@ public:
     void CancelInvokes(const Component* target, std::string_view operation = {});
     bool HasInvoke(const Component* target, std::string_view operation) const;
 
+    /// True the first time a message of this name to this object reached nobody (for its warning).
+    bool FirstUnheard(uint64_t objectId, std::string_view operation);
+
 private:
     friend class GameObject;
     friend class Component;
@@ -185,6 +190,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<GameObject*> persistent_;
+    std::set<std::pair<uint64_t, std::string>, std::less<>> unheard_;  // messages already warned about
     std::vector<Component*> starts_;
     std::vector<Component*> updates_;
     std::vector<Component*> fixedUpdates_;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
 namespace tiptoe {
@@ -192,6 +194,57 @@ TEST_F(LifecycleTest, TimeScaleZeroHoldsPhysicsStepsButNotFrames) {
     fixed = 0;
     for (auto& e : journal) fixed += e == "a.FixedUpdate";
     EXPECT_EQ(fixed, 1);
+}
+
+TEST_F(LifecycleTest, AFrameRunsAtMostItsShareOfPhysicsStepsAndGameTimeFallsBehind) {
+    Add(world.CreateObject("o"), "a");
+    auto stepsOf = [&](float realDelta) {
+        journal.clear();
+        world.Frame(realDelta);
+        int fixed = 0;
+        for (auto& e : journal) fixed += e == "a.FixedUpdate";
+        return fixed;
+    };
+    // Fast-forward at 100 times: one 1/60 s frame would be 1.67 game seconds, 83 steps.
+    world.GetTime().SetTimeScale(100.0f);
+    const double before = world.GetTime().TimeSinceStart();
+    const int limit = static_cast<int>(world.GetTime().MaximumDeltaTime() / world.GetTime().FixedDeltaTime()) + 1;
+    for (int frame = 0; frame < 5; ++frame) EXPECT_LE(stepsOf(1.0f / 60.0f), limit) << "frame " << frame;
+    EXPECT_NEAR(world.GetTime().TimeSinceStart() - before, 5 * world.GetTime().MaximumDeltaTime(), 1e-4)
+        << "game time falls behind instead of piling up steps";
+    // A slow frame at normal speed is cut the same way.
+    world.GetTime().SetTimeScale(1.0f);
+    EXPECT_LE(stepsOf(5.0f), limit);
+    EXPECT_EQ(stepsOf(0.02f), 1) << "no debt is carried into the next frame";
+}
+
+TEST_F(LifecycleTest, AMessageNobodyHearsIsWarnedOncePerNameAndObject) {
+    class Lamp : public Component {
+    public:
+        int lit = 0;
+        void Light() { ++lit; }
+        static void Register(TypeBuilder<Lamp>& type) { type.Operation("Light", &Lamp::Light); }
+    };
+    TypeRegistry::Global().Register<Lamp>("LifecycleLamp");
+    GameObject* room = world.CreateObject("Room");
+    GameObject* lamp = room->CreateChild("Lamp");
+    lamp->AddComponent<Lamp>();
+    LogCapture log;
+    EXPECT_EQ(room->SendMessage("Light"), 0);
+    EXPECT_EQ(room->SendMessage("Light"), 0);
+    EXPECT_EQ(room->BroadcastMessage("Light"), 1) << "heard below: no warning";
+    EXPECT_EQ(lamp->SendMessage("Lite"), 0);
+    EXPECT_EQ(room->BroadcastMessage("Lite"), 0);
+    const std::string text = log.Text();
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("SendMessage 'Light' to 'Room' reached no component"), 1u) << text;
+    EXPECT_EQ(count("SendMessage 'Lite' to 'Room/Lamp' reached no component"), 1u) << text;
+    EXPECT_EQ(count("BroadcastMessage 'Lite' to 'Room' reached no component"), 1u) << text;
+    EXPECT_EQ(count("reached no component"), 3u) << text;
 }
 
 }  // namespace

@@ -322,6 +322,44 @@ TEST_F(SceneTest, PrefabsResolvePathsFromTheirRootAndCanBeInstantiatedAgain) {
     EXPECT_EQ(first->Find("Right")->GetComponent<Door>()->opened, 0);
 }
 
+TEST_F(SceneTest, AnInstanceOverridingAHookReplacesThePrefabsCalls) {
+    WriteFile("prefabs/switch.json", R"({"object": {"name": "Switch", "components": [{"type": "Door", "fields": {
+        "onOpened": [{"target": ".", "op": "Add", "arg": 1}]}}]}})");
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "Plain", "prefab": "prefabs/switch.json"},
+        {"name": "Changed", "prefab": "prefabs/switch.json",
+         "overrides": [{"path": "", "component": "Door", "fields": {"onOpened": [{"target": ".", "op": "Add", "arg": 10}]}}]},
+        {"name": "Silenced", "prefab": "prefabs/switch.json",
+         "overrides": [{"path": "", "component": "Door", "fields": {"onOpened": []}}]}]})"))
+        << AllErrors();
+    // Open counts one itself; the hook adds its argument.
+    const std::pair<const char*, int> cases[] = {{"Plain", 2}, {"Changed", 11}, {"Silenced", 1}};
+    for (auto [name, opened] : cases) {
+        auto* door = world.Find(name)->GetComponent<Door>();
+        door->Open();
+        EXPECT_EQ(door->opened, opened) << name;
+        EXPECT_EQ(door->onOpened.Calls().size(), std::string(name) == "Silenced" ? 0u : 1u) << name;
+    }
+}
+
+TEST_F(SceneTest, AnErrorInsideANestedPrefabNamesWhereItWasIncluded) {
+    WriteFile("prefabs/bulb.json", R"({"object": {"name": "Bulb", "components": [{"type": "Dor"}]}})");
+    WriteFile("prefabs/lamp.json", R"({"object": {"name": "Lamp", "children": [
+        {"name": "Shade"}, {"name": "Glow", "prefab": "prefabs/bulb.json"}]}})");
+    EXPECT_FALSE(Load(R"({"objects": [{"name": "House", "children": [
+        {"name": "Hall"}, {"name": "Kitchen", "children": [{"name": "Ceiling", "prefab": "prefabs/lamp.json"}]}]}]})"));
+    ASSERT_EQ(errors.size(), 1u) << AllErrors();
+    const std::string& e = errors[0];
+    EXPECT_NE(e.find("bulb.json: /object/components/0/type: unknown component type 'Dor'"), std::string::npos) << e;
+    EXPECT_NE(e.find("included by " + (dir / "prefabs/lamp.json").string() +
+                     " at /object/children/1, object 'House/Kitchen/Ceiling/Glow'"),
+              std::string::npos)
+        << e;
+    EXPECT_NE(e.find("included by test.json at /objects/0/children/1/children/0, object 'House/Kitchen/Ceiling'"),
+              std::string::npos)
+        << e;
+}
+
 TEST_F(SceneTest, AnInstanceCanBeCopiedAfterThePrefabCacheLetGo) {
     WriteFile("prefabs/pair.json", R"({"object": {"name": "Pair", "children": [
         {"name": "Left", "components": [{"type": "Door", "fields": {"partner": "Right"}}]},
@@ -427,7 +465,9 @@ TEST_F(SceneTest, MessagesReachEveryComponentThatHasTheOperation) {
     EXPECT_EQ(a->SendMessage("Open"), 2);
     EXPECT_EQ(a->BroadcastMessage("Add", Arg(2)), 3);
     EXPECT_EQ(a->Find("B")->GetComponent<Door>()->opened, 2);
-    EXPECT_EQ(a->SendMessage("NoSuchThing"), 0);  // a missing receiver is no error
+    LogCapture log;
+    EXPECT_EQ(a->SendMessage("NoSuchThing"), 0);  // a missing receiver is no error, but it is said
+    EXPECT_TRUE(log.Contains("SendMessage 'NoSuchThing' to 'A' reached no component")) << log.Text();
 }
 
 }  // namespace
