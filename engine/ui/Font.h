@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Utf8.h"
 
 namespace tiptoe {
 
@@ -50,7 +51,5 @@ private:
     std::map<int, std::unique_ptr<Atlas>> atlases_;
 };
 
-/// Decodes UTF-8 into code points; malformed bytes become U+FFFD.
-std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
 }  // namespace tiptoe

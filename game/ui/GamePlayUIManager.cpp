@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -34,12 +35,6 @@ Text* FirstChildText(const Ref<GameObject>& box) {
     return child ? child->GetComponent<Text>() : nullptr;
 }
 
-/// Bytes of the UTF-8 sequence starting at s[i] (1 for a stray byte).
-size_t Utf8Length(const std::string& s, size_t i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    return std::min(n, s.size() - i);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- objective
@@ -65,7 +60,7 @@ Routine GamePlayUIManager::TypeObjective(std::string objective) {
     SetActive(objectiveScreen, true);
     // One character at a time; a character outside the basic plane counts as two, as in UTF-16.
     for (size_t i = 0; i < objective.size();) {
-        size_t n = Utf8Length(objective, i);
+        size_t n = Utf8SequenceLength(objective, i);
         if (objectiveText) objectiveText->SetText(objectiveText->GetText() + objective.substr(i, n));
         i += n;
         co_await WaitSeconds{0.03f};

@@ -1,19 +1,10 @@
 #include "game/wife/TypeDialouge.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/Text.h"
 
 namespace tiptoe {
-
-namespace {
-/// Bytes of the UTF-8 sequence that starts at `lead` (a stray byte counts as one).
-size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-}  // namespace
 
 void TypeDialouge::Start() { StartTypeWriter(dialogue); }
 
@@ -27,7 +18,7 @@ Routine TypeDialouge::Type(std::string text) {
     if (txt) txt->SetText("");
     // One character at a time: a whole UTF-8 sequence, so that no half letter ever shows.
     for (size_t i = 0; i < text.size();) {
-        const size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const size_t n = Utf8SequenceLength(text, i);
         // Appended to what the element holds now: text others wrote meanwhile stays.
         if (txt) txt->SetText(txt->GetText() + text.substr(i, n));
         i += n;
