@@ -8,9 +8,7 @@
 // Usage: bench_physics [repetitions]   (the best of each is reported; default 5)
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
-#include <Recast.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +27,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "tools/bare/RecastBake.h"
 
 using namespace tiptoe;
 
@@ -196,92 +195,9 @@ struct EngineHouse {
     }
 };
 
-// The same bake as NavMesh::Build, written against Recast and Detour directly.
-struct BareNavMesh {
-    dtNavMesh* mesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    ~BareNavMesh() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
-    }
-};
-
-void BareBake(const NavMeshGeometry& g, const NavMeshBuildSettings& s, BareNavMesh& out) {
-    const float* verts = &g.vertices[0].x;
-    const int nverts = static_cast<int>(g.vertices.size());
-    const int ntris = static_cast<int>(g.indices.size() / 3);
-    rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
-    cfg.maxSimplificationError = s.edgeMaxError;
-    cfg.minRegionArea = static_cast<int>(s.regionMinSize * s.regionMinSize);
-    cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize * s.regionMergeSize);
-    cfg.maxVertsPerPoly = s.vertsPerPoly;
-    cfg.detailSampleDist = cfg.cs * s.detailSampleDistance;
-    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
-    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    rcContext ctx(false);
-    rcHeightfield* solid = rcAllocHeightfield();
-    rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
-    std::vector<unsigned char> areas(ntris, 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, g.indices.data(), ntris,
-                            areas.data());
-    rcRasterizeTriangles(&ctx, verts, nverts, g.indices.data(), areas.data(), ntris, *solid,
-                         cfg.walkableClimb);
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf);
-    rcFreeHeightField(solid);
-    rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
-    rcBuildDistanceField(&ctx, *chf);
-    rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-    rcContourSet* cset = rcAllocContourSet();
-    rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset);
-    rcPolyMesh* pmesh = rcAllocPolyMesh();
-    rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh);
-    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-    rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
-    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = 1;
-    dtNavMeshCreateParams p{};
-    p.verts = pmesh->verts;
-    p.vertCount = pmesh->nverts;
-    p.polys = pmesh->polys;
-    p.polyAreas = pmesh->areas;
-    p.polyFlags = pmesh->flags;
-    p.polyCount = pmesh->npolys;
-    p.nvp = pmesh->nvp;
-    p.detailMeshes = dmesh->meshes;
-    p.detailVerts = dmesh->verts;
-    p.detailVertsCount = dmesh->nverts;
-    p.detailTris = dmesh->tris;
-    p.detailTriCount = dmesh->ntris;
-    p.walkableHeight = s.agentHeight;
-    p.walkableRadius = s.agentRadius;
-    p.walkableClimb = s.agentMaxClimb;
-    rcVcopy(p.bmin, pmesh->bmin);
-    rcVcopy(p.bmax, pmesh->bmax);
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
-    p.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    dtCreateNavMeshData(&p, &data, &size);
-    rcFreeCompactHeightfield(chf);
-    rcFreeContourSet(cset);
-    rcFreePolyMesh(pmesh);
-    rcFreePolyMeshDetail(dmesh);
-    out.mesh = dtAllocNavMesh();
-    out.mesh->init(data, size, DT_TILE_FREE_DATA);
-    out.query = dtAllocNavMeshQuery();
-    out.query->init(out.mesh, 4096);
+void BareBake(const NavMeshGeometry& g, const NavMeshBuildSettings& s, bare::BareNavMesh& out) {
+    bare::Bake(&g.vertices[0].x, static_cast<int>(g.vertices.size()), g.indices.data(),
+               static_cast<int>(g.indices.size() / 3), s, 4096, out);
 }
 
 }  // namespace
@@ -355,14 +271,14 @@ int main(int argc, char** argv) {
             return Seconds([&] { house.navigation.Bake(settings, {}, report); });
         },
         [&] {
-            BareNavMesh bare;
+            bare::BareNavMesh bare;
             return Seconds([&] { BareBake(geometry, settings, bare); });
         });
     Report("navmesh bake", engineBake, bareBake, static_cast<int>(geometry.indices.size() / 3), "triangles");
 
     // ---- path queries across the house
     const NavMesh& mesh = *house.navigation.Mesh();
-    BareNavMesh bare;
+    bare::BareNavMesh bare;
     BareBake(geometry, settings, bare);
     std::mt19937 random(11);
     std::uniform_real_distribution<float> x(-7.5f, 7.5f), z(-5.5f, 5.5f);

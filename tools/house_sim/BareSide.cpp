@@ -5,15 +5,15 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
-#include <Recast.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+
+#include "tools/bare/RecastBake.h"
 
 namespace housesim {
 
@@ -58,13 +58,9 @@ struct Bullet {
 };
 
 struct Nav {
-    dtNavMesh* mesh = nullptr;
+    tiptoe::bare::BareNavMesh baked;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
-    ~Nav() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
-    }
 };
 
 void AddBoxTriangles(const Box& b, std::vector<float>& verts, std::vector<int>& tris) {
@@ -89,80 +85,23 @@ void BakeNavMesh(const Layout& l, Nav& nav) {
     for (auto& b : l.staticBoxes) AddBoxTriangles(b, verts, tris);
     const int nverts = static_cast<int>(verts.size() / 3), ntris = static_cast<int>(tris.size() / 3);
 
-    rcConfig cfg{};
-    cfg.cs = l.nav.cellSize;
-    cfg.ch = l.nav.cellHeight;
-    cfg.walkableSlopeAngle = l.nav.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(l.nav.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(l.nav.agentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(l.nav.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(l.nav.edgeMaxLength / cfg.cs);
-    cfg.maxSimplificationError = l.nav.edgeMaxError;
-    cfg.minRegionArea = static_cast<int>(l.nav.regionMinSize * l.nav.regionMinSize);
-    cfg.mergeRegionArea = static_cast<int>(l.nav.regionMergeSize * l.nav.regionMergeSize);
-    cfg.maxVertsPerPoly = l.nav.vertsPerPoly;
-    cfg.detailSampleDist = l.nav.detailSampleDistance < 0.9f ? 0 : cfg.cs * l.nav.detailSampleDistance;
-    cfg.detailSampleMaxError = cfg.ch * l.nav.detailSampleMaxError;
-    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-
-    rcContext ctx(false);
-    rcHeightfield* solid = rcAllocHeightfield();
-    rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
-    std::vector<unsigned char> areas(ntris, 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
-    rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb);
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf);
-    rcFreeHeightField(solid);
-    rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
-    rcBuildDistanceField(&ctx, *chf);
-    rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-    rcContourSet* cset = rcAllocContourSet();
-    rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset);
-    rcPolyMesh* pmesh = rcAllocPolyMesh();
-    rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh);
-    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-    rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
-    rcFreeCompactHeightfield(chf);
-    rcFreeContourSet(cset);
-    // Detour finds nothing on polygons whose flags are 0.
-    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = 1;
-
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = l.nav.agentHeight;
-    params.walkableRadius = l.nav.agentRadius;
-    params.walkableClimb = l.nav.agentMaxClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    bool ok = dtCreateNavMeshData(&params, &data, &size);
-    rcFreePolyMesh(pmesh);
-    rcFreePolyMeshDetail(dmesh);
-    if (!ok) throw std::runtime_error("bare side: the navigation mesh could not be built");
-    nav.mesh = dtAllocNavMesh();
-    nav.mesh->init(data, size, DT_TILE_FREE_DATA);
-    nav.query = dtAllocNavMeshQuery();
-    nav.query->init(nav.mesh, 2048);
+    tiptoe::NavMeshBuildSettings settings;
+    settings.cellSize = l.nav.cellSize;
+    settings.cellHeight = l.nav.cellHeight;
+    settings.agentHeight = l.nav.agentHeight;
+    settings.agentRadius = l.nav.agentRadius;
+    settings.agentMaxClimb = l.nav.agentMaxClimb;
+    settings.agentMaxSlope = l.nav.agentMaxSlope;
+    settings.regionMinSize = l.nav.regionMinSize;
+    settings.regionMergeSize = l.nav.regionMergeSize;
+    settings.edgeMaxLength = l.nav.edgeMaxLength;
+    settings.edgeMaxError = l.nav.edgeMaxError;
+    settings.vertsPerPoly = l.nav.vertsPerPoly;
+    settings.detailSampleDistance = l.nav.detailSampleDistance;
+    settings.detailSampleMaxError = l.nav.detailSampleMaxError;
+    if (!tiptoe::bare::Bake(verts.data(), nverts, tris.data(), ntris, settings, 2048, nav.baked))
+        throw std::runtime_error("bare side: the navigation mesh could not be built");
+    nav.query = nav.baked.query;
     nav.filter.setIncludeFlags(1);
 }
 
