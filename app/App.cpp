@@ -26,11 +26,6 @@
 
 namespace tiptoe {
 
-void RegisterAllTypes(TypeRegistry& registry) {
-    RegisterEngineTypes(registry);
-    RegisterGameTypes(registry);
-}
-
 namespace {
 
 void Say(const std::string& line) { std::fprintf(stderr, "tiptoe: %s\n", line.c_str()); }

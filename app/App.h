@@ -4,11 +4,6 @@
 
 namespace tiptoe {
 
-class TypeRegistry;
-
-/// Registers every component type of the engine and the game (idempotent).
-void RegisterAllTypes(TypeRegistry& registry);
-
 /// Parses the command line, sets up the game and runs it; returns the process exit status
 /// (0 fine, 1 a script expectation failed or the game could not start, 2 bad usage of the script).
 int RunApp(int argc, char** argv);

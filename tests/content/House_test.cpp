@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"

@@ -2,7 +2,7 @@
 // walker never picks the same waypoint twice in a row and stands for good once stopped.
 #include <gtest/gtest.h>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"

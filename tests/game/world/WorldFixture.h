@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/core/EventHook.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
