@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "game/GameTypes.h"  // RegisterAllTypes, for the app's callers
+
 namespace tiptoe {
 
 /// Parses the command line, sets up the game and runs it; returns the process exit status

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "app/RealtimeHost.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"

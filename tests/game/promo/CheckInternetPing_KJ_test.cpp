@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/App.h"
+#include "game/GameTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
