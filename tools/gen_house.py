@@ -499,8 +499,9 @@ def plan():
             y = roof_y + rise_r * i / 6
             outside["children"].append(box(f"Gable {side} {i}", [x - 0.1, y, -zh], [x + 0.1, y + rise_r / 6, zh],
                                            ext, "plaster", collider=False))
-    outside["children"].append(box("Flat roof", [X_MIN - 0.1, roof_y - 0.1, Z_MIN - 0.1],
-                                   [X_MAX + 0.1, roof_y, Z_MAX + 0.1], [0.5, 0.5, 0.5], collider=True))
+    # Above the upper ceilings (6.0 to 6.1 m), never level with them.
+    outside["children"].append(box("Flat roof", [X_MIN - 0.1, roof_y, Z_MIN - 0.1],
+                                   [X_MAX + 0.1, roof_y + 0.05, Z_MAX + 0.1], [0.5, 0.5, 0.5], collider=True))
 
     garden = {"name": "Garden", "components": [{"type": "StaticBatch"}], "children": [
         box("Lawn", [-20, -0.2, -16], [20, -0.1, 18], [0.85, 1.0, 0.85], "grass"),
@@ -536,7 +537,8 @@ def plan():
     def area(name, value, lo, hi, pose, yaw):
         center = [(a + b) / 2 for a, b in zip(lo, hi)]
         size = [b - a for a, b in zip(lo, hi)]
-        return {"name": name, "position": r3(center), "components": [
+        # Layer 2 (IgnoreRaycast): the husband's interaction ray and ground check pass through the volumes.
+        return {"name": name, "layer": 2, "position": r3(center), "components": [
             {"type": "BoxCollider", "fields": {"isTrigger": True, "size": r3(size)}},
             {"type": "AreaName", "fields": {"area": value}}],
             "children": [{"name": "CutScenePose", "position": r3([p - c for p, c in zip(pose, center)]),
@@ -574,7 +576,7 @@ POSES = {
     "Kitchen": ([-3.6, 0.0, -3.8], 0),
     "BedroomDown": ([-4.5, 0.0, 2.0], 37),
     "GalleryDown": ([-0.8, 0.0, -3.5], 0),
-    "HallDown": ([-0.5, 0.0, 2.5], 0),
+    "HallDown": ([-0.5, 0.0, 4.5], 180),
     "CouchRoomDown": ([4.5, 0.0, 0.5], 0),
     "BedroomUp1": ([-4.5, 3.2, -3.5], 0),
     "GalleryUp": ([-0.8, 3.2, -2.0], 0),
