@@ -138,8 +138,9 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tiptoe-chromium-'));
   const flags = ['--headless=new', '--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
     '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--disable-quic', '--mute-audio', '--autoplay-policy=no-user-gesture-required', '--window-size=1280,720',
+    '--disable-quic', '--mute-audio', '--disable-gpu-watchdog', '--autoplay-policy=no-user-gesture-required', '--window-size=1280,720',
     `--user-data-dir=${profile}`, '--remote-debugging-port=0'];
+  // Software GL is slow on a busy machine: without the watchdog's limit the page keeps its WebGL context.
   // Chromium refuses to start as root with its sandbox on; our users are not root.
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
   const browser = await startAndWaitFor(findChromium(), flags, /DevTools listening on (ws:\/\/\S+)/, 'chromium');
