@@ -1,8 +1,11 @@
 // house-sim: the engine's standing benchmark. Runs the workload of shared/bench/house-sim.md on the
-// bare libraries and on the engine (real objects, components, physics and navigation), each in its own
-// child process so memory is measured apart, alternating sides; prints each run's line and the ratio
-// of the median frame times.
-//   bench_house_sim [--layout FILE] [--side bare|engine|both] [--runs N]
+// bare libraries and on the engine (real objects, components, physics and navigation). Each run is a
+// fresh process (this program started again with --run-one), so its peak memory is its own; the sides
+// alternate. Prints each run's lines, the medians of the runs and the ratio.
+//   bench_house_sim [--layout FILE] [--tiles N] [--side bare|engine|both] [--runs N] [--frames N]
+// --frames sets the measured frames (longer runs for a profiler); --tiles repeats the house N times on a
+// grid (1, 4, 16...) with one player and one wife in the first.
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,8 @@
 #include "tools/house_sim/EngineSide.h"
 #include "tools/house_sim/Layout.h"
 
+extern char** environ;
+
 using namespace housesim;
 
 namespace {
@@ -24,69 +29,122 @@ namespace {
 #define TIPTOE_HOUSE_SIM_LAYOUT "../shared/bench/house-sim-layout.json"
 #endif
 
-/// Runs one side in a child process; returns its median frame time (or -1) and prints its lines.
-double RunChild(const std::string& side, const Layout& layout) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFds[0]);
-        Result r = side == "bare" ? RunBare(layout) : RunEngine(layout);
-        std::printf("%s\nhouse-sim %s: navmesh_bake_ms=%.2f\n", Summary(side, r).c_str(), side.c_str(), r.bakeMs);
-        std::fflush(stdout);
-        double median = Median(r.frameUs);
-        if (write(pipeFds[1], &median, sizeof median) != sizeof median) _exit(1);
-        _exit(0);
+struct Options {
+    std::string layoutFile = TIPTOE_HOUSE_SIM_LAYOUT;
+    std::string side = "both";
+    std::string runOne;  // set in the child: the one side it runs
+    int runs = 3;
+    int tiles = 1;
+    int frames = 0;  // measured frames, when not the layout's
+};
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "bench_house_sim: %s\nusage: bench_house_sim [--layout FILE] [--tiles N] [--side bare|engine|both] "
+                 "[--runs N] [--frames N]\n",
+                 problem.c_str());
+    return 2;
+}
+
+/// One side in this process: its summary, bake and detail lines on stdout.
+int RunOne(const Options& o, const Layout& layout) {
+    Result r = o.runOne == "bare" ? RunBare(layout) : RunEngine(layout);
+    std::printf("%s\nhouse-sim %s: navmesh_bake_ms=%.2f\n%s\n", Summary(o.runOne, r).c_str(), o.runOne.c_str(),
+                r.bakeMs, Detail(o.runOne, r).c_str());
+    return 0;
+}
+
+/// Starts this program again for one side (posix_spawn shares no memory with this process, so the
+/// child's peak is its own), echoes its output and returns its median frame time, or -1.
+double RunChild(const std::string& side, const Options& o) {
+    std::string tiles = std::to_string(o.tiles);
+    std::vector<std::string> args = {"/proc/self/exe", "--run-one", side, "--layout", o.layoutFile, "--tiles", tiles};
+    if (o.frames > 0) args.insert(args.end(), {"--frames", std::to_string(o.frames)});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = 0;
+    int err = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (err != 0) {
+        close(fds[0]);
+        std::fprintf(stderr, "bench_house_sim: cannot start the %s side: %s\n", side.c_str(), std::strerror(err));
+        return -1;
     }
-    close(pipeFds[1]);
-    double median = -1;
-    if (read(pipeFds[0], &median, sizeof median) != sizeof median) median = -1;
-    close(pipeFds[0]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return median;
+    std::fputs(output.c_str(), stdout);
+    std::fflush(stdout);
+    const std::string key = "house-sim " + side + ": median_us=";
+    size_t at = output.find(key);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
+        std::fprintf(stderr, "bench_house_sim: the %s side failed\n", side.c_str());
+        return -1;
+    }
+    return std::atof(output.c_str() + at + key.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string layoutFile = TIPTOE_HOUSE_SIM_LAYOUT, side = "both";
-    int runs = 3;
+    Options o;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "bench_house_sim: %s needs a value\n", flag.c_str());
-            return 2;
-        }
+        if (i + 1 >= argc) return Usage(flag + " needs a value");
         std::string value = argv[++i];
         if (flag == "--layout") {
-            layoutFile = value;
+            o.layoutFile = value;
         } else if (flag == "--side" && (value == "bare" || value == "engine" || value == "both")) {
-            side = value;
+            o.side = value;
+        } else if (flag == "--run-one" && (value == "bare" || value == "engine")) {
+            o.runOne = value;
         } else if (flag == "--runs" && std::atoi(value.c_str()) > 0) {
-            runs = std::atoi(value.c_str());
+            o.runs = std::atoi(value.c_str());
+        } else if (flag == "--frames" && std::atoi(value.c_str()) > 0) {
+            o.frames = std::atoi(value.c_str());
+        } else if (flag == "--tiles" && std::atoi(value.c_str()) > 0 && std::atoi(value.c_str()) <= 64) {
+            o.tiles = std::atoi(value.c_str());
         } else {
-            std::fprintf(stderr, "bench_house_sim: bad option %s %s (--layout FILE, --side bare|engine|both, --runs N)\n",
-                         flag.c_str(), value.c_str());
-            return 2;
+            return Usage("bad option " + flag + " " + value);
         }
     }
     Layout layout;
     try {
-        layout = LoadLayout(layoutFile);
+        layout = Tiled(LoadLayout(o.layoutFile), o.tiles);
+        if (o.frames > 0) layout.measuredFrames = o.frames;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_house_sim: %s\n", e.what());
         return 2;
     }
+    if (!o.runOne.empty()) return RunOne(o, layout);
+
+    std::printf("house-sim layout: tiles=%d static_boxes=%zu cubes=%zu hz=%.0f\n", o.tiles, layout.staticBoxes.size(),
+                layout.cubeCenters.size(), static_cast<double>(layout.hz));
     // Alternate the sides so that a change in the machine's load touches both alike.
     std::vector<double> bare, engine;
-    for (int r = 0; r < runs; ++r) {
-        if (side != "engine") bare.push_back(RunChild("bare", layout));
-        if (side != "bare") engine.push_back(RunChild("engine", layout));
+    for (int r = 0; r < o.runs; ++r) {
+        if (o.side != "engine")
+            if (double us = RunChild("bare", o); us > 0) bare.push_back(us);
+        if (o.side != "bare")
+            if (double us = RunChild("engine", o); us > 0) engine.push_back(us);
     }
-    if (!bare.empty()) std::printf("house-sim bare: median of %d runs median_us=%.2f\n", runs, Median(bare));
-    if (!engine.empty()) std::printf("house-sim engine: median of %d runs median_us=%.2f\n", runs, Median(engine));
+    if (!bare.empty()) std::printf("house-sim bare: median of %zu runs median_us=%.2f\n", bare.size(), Median(bare));
+    if (!engine.empty())
+        std::printf("house-sim engine: median of %zu runs median_us=%.2f\n", engine.size(), Median(engine));
     if (!bare.empty() && !engine.empty() && Median(bare) > 0)
-        std::printf("house-sim ratio engine/bare: %.2f (goal: at most 1.3)\n", Median(engine) / Median(bare));
+        std::printf("house-sim ratio engine/bare: %.2f (goal: at most 1.3) tiles=%d\n", Median(engine) / Median(bare),
+                    o.tiles);
     return 0;
 }

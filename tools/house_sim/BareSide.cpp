@@ -19,13 +19,12 @@ namespace housesim {
 
 namespace {
 
-// Friction and restitution combine as the minimum of the two bodies.
-bool CombineMinimum(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b,
-                    int, int) {
-    cp.m_combinedFriction = std::min(a->getCollisionObject()->getFriction(), b->getCollisionObject()->getFriction());
-    cp.m_combinedRestitution =
-        std::min(a->getCollisionObject()->getRestitution(), b->getCollisionObject()->getRestitution());
-    return true;
+// Friction and restitution combine as the minimum of the two bodies, set the way the engine sets it.
+btScalar MinFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::min(a->getFriction(), b->getFriction());
+}
+btScalar MinRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::min(a->getRestitution(), b->getRestitution());
 }
 
 struct Bullet {
@@ -51,8 +50,9 @@ struct Bullet {
         info.m_restitution = restitution;
         bodies.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody* body = bodies.back().get();
-        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         world.addRigidBody(body);
+        // The engine's settings: static boxes sleep and Bullet refreshes only awake objects' bounds.
+        if (mass == 0) body->setActivationState(ISLAND_SLEEPING);
         return body;
     }
 };
@@ -140,9 +140,11 @@ struct IgnoreBody : btCollisionWorld::ClosestRayResultCallback {
 Result RunBare(const Layout& l) {
     using Clock = std::chrono::steady_clock;
     Result result;
-    gContactAddedCallback = CombineMinimum;
+    gCalculateCombinedFrictionCallback = &MinFriction;
+    gCalculateCombinedRestitutionCallback = &MinRestitution;
     Bullet bullet;
     bullet.world.setGravity(btVector3(0, -l.gravity, 0));
+    bullet.world.setForceUpdateAllAabbs(false);
     for (auto& b : l.staticBoxes) {
         bullet.Add(new btBoxShape(btVector3(b.size[0], b.size[1], b.size[2]) * 0.5f), 0,
                    btVector3(b.center[0], b.center[1], b.center[2]), l.friction, l.restitution);
@@ -264,7 +266,22 @@ Result RunBare(const Layout& l) {
         auto now = Clock::now();
         if (frame >= l.warmupFrames) result.frameUs.push_back(std::chrono::duration<double, std::micro>(now - last).count());
         last = now;
+        if (frame >= l.warmupFrames && frame % 10 == 0) {
+            // Outside the measured time: the next frame starts after the count.
+            ++result.awakeSamples;
+            for (btRigidBody* b : dynamic) result.awakeSum += b->isActive() ? 1 : 0;
+            last = Clock::now();
+        }
     }
+    for (btRigidBody* b : dynamic) result.awakeEnd += b->isActive() ? 1 : 0;
+    result.bodies = static_cast<int>(dynamic.size());
+    for (size_t i = 0; i + 1 < dynamic.size(); ++i) {
+        const btVector3& c = dynamic[i]->getWorldTransform().getOrigin();
+        for (int axis = 0; axis < 3; ++axis) result.cubeSum[axis] += c[axis];
+    }
+    const btVector3& pp = player->getWorldTransform().getOrigin();
+    result.player = {pp.x(), pp.y(), pp.z()};
+    result.wife = {wife[0], wife[1], wife[2]};
     result.steps = steps;
     result.rays = rays;
     result.plans = plans;

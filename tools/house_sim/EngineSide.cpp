@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -117,6 +118,7 @@ Result RunEngine(const Layout& l) {
     Result result;
     Counters counters;
     World world(1);
+    world.GetTime().SetFixedDeltaTime(1.0f / l.hz);
     PhysicsWorld& physics = InstallPhysics(world);
     NavigationSystem& navigation = InstallNavigation(world);
     physics.SetGravity(Vec3(0.0f, -l.gravity, 0.0f));
@@ -130,6 +132,7 @@ Result RunEngine(const Layout& l) {
         box->friction = l.friction;
         box->restitution = l.restitution;
     }
+    std::vector<Rigidbody*> dynamic;
     for (size_t i = 0; i < l.cubeCenters.size(); ++i) {
         GameObject* o = world.CreateObject("Cube" + std::to_string(i));
         o->GetTransform().SetPosition(V(l.cubeCenters[i]));
@@ -141,6 +144,7 @@ Result RunEngine(const Layout& l) {
         body->mass = l.cubeMass;
         body->drag = l.linearDamping;
         body->angularDrag = l.angularDamping;
+        dynamic.push_back(body);
     }
 
     NavMeshBuildSettings nav;
@@ -190,6 +194,7 @@ Result RunEngine(const Layout& l) {
     runner->body = playerBody;
     runner->physics = &physics;
     runner->target = l.playerFirstTarget;
+    dynamic.push_back(playerBody);
 
     wife->layout = &l;
     wife->counters = &counters;
@@ -212,7 +217,22 @@ Result RunEngine(const Layout& l) {
         auto now = Clock::now();
         if (frame >= l.warmupFrames) result.frameUs.push_back(std::chrono::duration<double, std::micro>(now - last).count());
         last = now;
+        if (frame >= l.warmupFrames && frame % 10 == 0) {
+            // Outside the measured time: the next frame starts after the count.
+            ++result.awakeSamples;
+            for (Rigidbody* b : dynamic) result.awakeSum += b->IsSleeping() ? 0 : 1;
+            last = Clock::now();
+        }
     }
+    for (Rigidbody* b : dynamic) result.awakeEnd += b->IsSleeping() ? 0 : 1;
+    result.bodies = static_cast<int>(dynamic.size());
+    for (size_t i = 0; i + 1 < dynamic.size(); ++i) {
+        Vec3 c = dynamic[i]->GetTransform().Position();
+        for (int axis = 0; axis < 3; ++axis) result.cubeSum[axis] += c[axis];
+    }
+    Vec3 pp = playerObject->GetTransform().Position(), wp = wifeObject->GetTransform().Position();
+    result.player = {pp.x, pp.y, pp.z};
+    result.wife = {wp.x, wp.y, wp.z};
     result.steps = counters.steps;
     result.rays = counters.rays;
     result.plans = counters.plans;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <numeric>
@@ -35,6 +36,7 @@ Layout LoadLayout(const std::filesystem::path& file) {
     }
     const std::string f = file.string();
     Layout l;
+    l.floorSize = Get<std::array<float, 2>>(j, "floor_size", f);
     for (auto& b : Get<nlohmann::json>(j, "static_boxes", f))
         l.staticBoxes.push_back({Get<std::array<float, 3>>(b, "center", f + " static_boxes"),
                                  Get<std::array<float, 3>>(b, "size", f + " static_boxes")});
@@ -94,6 +96,30 @@ Layout LoadLayout(const std::filesystem::path& file) {
     return l;
 }
 
+Layout Tiled(const Layout& layout, int tiles) {
+    if (tiles <= 1) return layout;
+    constexpr float kGap = 2.0f;
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tiles))));
+    Layout out = layout;
+    out.staticBoxes.clear();
+    out.cubeCenters.clear();
+    for (int t = 0; t < tiles; ++t) {
+        const float dx = static_cast<float>(t % columns) * (layout.floorSize[0] + kGap);
+        const float dz = static_cast<float>(t / columns) * (layout.floorSize[1] + kGap);
+        for (Box b : layout.staticBoxes) {
+            b.center[0] += dx;
+            b.center[2] += dz;
+            out.staticBoxes.push_back(b);
+        }
+        for (auto c : layout.cubeCenters) {
+            c[0] += dx;
+            c[2] += dz;
+            out.cubeCenters.push_back(c);
+        }
+    }
+    return out;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -110,6 +136,22 @@ std::string Summary(const std::string& side, const Result& r) {
                   "peak_rss_kb=%ld",
                   side.c_str(), Median(r.frameUs), total / std::max<size_t>(1, r.frameUs.size()), total / 1e6,
                   r.frameUs.size(), r.steps, r.rays, r.plans, usage.ru_maxrss);
+    return line;
+}
+
+}  // namespace housesim
+
+namespace housesim {
+
+std::string Detail(const std::string& side, const Result& r) {
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "house-sim %s detail: steps=%ld plans=%ld rays=%ld bodies=%d awake_mean=%.2f awake_end=%d "
+                  "cube_sum=%.2f,%.2f,%.2f player=%.2f,%.2f,%.2f wife=%.2f,%.2f",
+                  side.c_str(), r.steps, r.plans, r.rays, r.bodies,
+                  r.awakeSamples ? static_cast<double>(r.awakeSum) / static_cast<double>(r.awakeSamples) : 0.0,
+                  r.awakeEnd, r.cubeSum[0], r.cubeSum[1], r.cubeSum[2], r.player[0], r.player[1], r.player[2],
+                  r.wife[0], r.wife[2]);
     return line;
 }
 

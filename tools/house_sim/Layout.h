@@ -13,6 +13,7 @@ struct Box {
 };
 
 struct Layout {
+    std::array<float, 2> floorSize{30.0f, 16.0f};
     std::vector<Box> staticBoxes;
     std::vector<std::array<float, 3>> cubeCenters;
     float cubeSize = 0.3f, cubeMass = 1.0f;
@@ -40,15 +41,29 @@ struct Layout {
 /// Reads the layout; throws std::runtime_error naming the file and the key on bad input.
 Layout LoadLayout(const std::filesystem::path& file);
 
+/// The house repeated `tiles` times on a grid (2 m apart): its static boxes and falling cubes. The
+/// player, the wife and the logic objects stay one set in the first house, so a bigger house brings more
+/// resting and sleeping things but the same activity.
+Layout Tiled(const Layout& layout, int tiles);
+
 /// What one side measured.
 struct Result {
     std::vector<double> frameUs;
     long steps = 0, rays = 0, plans = 0;
     double bakeMs = 0;
+    // The physical work done, to compare the sides: awake dynamic bodies (cubes and player) sampled
+    // every tenth measured frame and at the end, and where the bodies and the wife ended up.
+    long awakeSamples = 0, awakeSum = 0;
+    int awakeEnd = 0, bodies = 0;
+    std::array<double, 3> cubeSum{};
+    std::array<float, 3> player{}, wife{};
 };
 
 /// One line: "house-sim <side>: median_us=... mean_us=... total_s=... frames=... steps=... rays=... plans=... peak_rss_kb=..."
 std::string Summary(const std::string& side, const Result& r);
+/// One line: "house-sim <side> detail: steps=... plans=... rays=... bodies=... awake_mean=... awake_end=...
+/// cube_sum=x,y,z player=x,y,z wife=x,z"
+std::string Detail(const std::string& side, const Result& r);
 double Median(std::vector<double> v);
 
 }  // namespace housesim
