@@ -17,7 +17,7 @@ RealtimeHost::RealtimeHost(World& world) : world_(world) {}
 
 std::unique_ptr<RealtimeHost> RealtimeHost::Create(World& world, const HostOptions& options, std::string& error) {
     std::unique_ptr<RealtimeHost> host(new RealtimeHost(world));
-    QualitySettings::SetQualityLevel(options.quality);
+    QualitySettings::SetQualityLevel(world, options.quality);
     EngineSetup setup;
     setup.screenSize = Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
     if (!options.headless) {

@@ -215,7 +215,7 @@ int AudioSystem::PlayingCount() const {
 }
 
 void AudioSystem::BeginFrame(World& world) {
-    bool paused = AudioListener::Pause();
+    bool paused = AudioListener::Pause(world);
     if (paused != paused_) {
         paused_ = paused;
         if (device_) {
@@ -240,7 +240,7 @@ SpatialMix AudioSystem::MixOf(const AudioSource& source) const {
 
 float AudioSystem::Loudness(const AudioSource& source) const {
     if (source.mute) return 0.0f;
-    return std::clamp(source.volume, 0.0f, 1.0f) * AudioListener::Volume() * MixOf(source).gain;
+    return std::clamp(source.volume, 0.0f, 1.0f) * AudioListener::Volume(world_) * MixOf(source).gain;
 }
 
 float AudioSystem::Pan(const AudioSource& source) const { return MixOf(source).pan; }

@@ -1,6 +1,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -10,14 +12,35 @@ namespace tiptoe {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
-}
 
-World::World(uint64_t seed) : random_(seed), scenes_(std::make_unique<SceneManager>(*this)) {}
+// Every live World, oldest first, and the one in play. Read from any thread (analytics), changed on
+// the thread that runs the World.
+std::mutex gWorldsMutex;
+std::vector<World*> gLiveWorlds;
+std::atomic<World*> gInPlay{nullptr};
+}  // namespace
+
+World::World(uint64_t seed) : random_(seed), scenes_(std::make_unique<SceneManager>(*this)) {
+    std::lock_guard lock(gWorldsMutex);
+    gLiveWorlds.push_back(this);
+    gInPlay = this;
+}
 
 World::~World() {
+    // The OnDestroy calls of its objects belong to this World; afterwards the one in play before it.
+    World* before = InPlay();
+    EnterPlay();
     Clear();
     subsystems_.clear();
+    std::lock_guard lock(gWorldsMutex);
+    std::erase(gLiveWorlds, this);
+    if (before == this) before = gLiveWorlds.empty() ? nullptr : gLiveWorlds.back();
+    gInPlay = before;
 }
+
+World* World::InPlay() { return gInPlay.load(std::memory_order_acquire); }
+
+void World::EnterPlay() { gInPlay.store(this, std::memory_order_release); }
 
 void World::Clear() {
     // Every object is disabled before any is destroyed, so OnDestroy still finds its neighbours.
@@ -39,6 +62,7 @@ void World::Clear() {
 // ---------------------------------------------------------------- frame
 
 void World::Frame(float realDelta) {
+    EnterPlay();
     float unscaled = std::clamp(realDelta, 0.0f, time_.maximumDeltaTime_);
     time_.unscaledDeltaTime_ = unscaled;
     // Game time per frame is capped as real time is: at a high time scale a frame would otherwise need
@@ -220,6 +244,8 @@ void World::CollectAwake(GameObject& object, std::vector<GameObject*>& activated
 void World::ActivateTree(GameObject& object) { ActivateRoots({&object}); }
 
 void World::ActivateRoots(const std::vector<GameObject*>& roots) {
+    // A load or an instantiation outside a frame wakes components of this World.
+    EnterPlay();
     // Two passes, so that every component of the trees exists and is created before any is enabled.
     std::vector<GameObject*> activated;
     for (GameObject* root : roots) {
@@ -417,6 +443,7 @@ bool World::SurvivesLoads(const GameObject* object) const {
 }
 
 void World::UnloadScene() {
+    EnterPlay();
     std::vector<GameObject*> doomed;
     for (auto& root : roots_) {
         if (!SurvivesLoads(root.get())) doomed.push_back(root.get());

@@ -17,6 +17,7 @@
 //  10. end-of-frame routines; destroyed objects go; lists are compacted
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -122,6 +123,24 @@ public:
         services_[typeid(T)] = service;
     }
 
+    // ---- state reached through static names ----
+    /// The World in play: the one whose frame, scene activation or teardown is running; between those,
+    /// the one that ran last (or was made last); null when no World lives. The engine's static names
+    /// (AudioListener::SetVolume, QualitySettings::SetQualityLevel, Analytics) act on its state.
+    static World* InPlay();
+    /// Makes this the World in play (a test that drives two Worlds in turn).
+    void EnterPlay();
+    /// A module's state that belongs to this World although the game reaches it through static names
+    /// (the listener's volume and pause, the quality level, analytics). Made on first use, gone with the
+    /// World. Safe to call from any thread while the World lives.
+    template <class T>
+    T& State() {
+        std::lock_guard lock(statesMutex_);
+        std::shared_ptr<void>& slot = states_[typeid(T)];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     /// Asks the application to end after this frame.
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
@@ -184,6 +203,9 @@ private:
     void DestroyComponentNow(Component* component);
     static void Compact(std::vector<Component*>& list, int Component::*slot);
 
+    // First, so that it goes last: components' OnDestroy and subsystems still reach it while they go.
+    std::mutex statesMutex_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     Time time_;
     Random random_;
     RoutineScheduler routines_;
@@ -204,5 +226,13 @@ private:
     uint64_t lastObjectId_ = 0;
     bool quitRequested_ = false;
 };
+
+/// The state T of the World in play, or of the process while no World lives (a tool without one).
+template <class T>
+T& StateInPlay() {
+    if (World* world = World::InPlay()) return world->State<T>();
+    static T process;
+    return process;
+}
 
 }  // namespace tiptoe

@@ -14,6 +14,7 @@
 
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace tiptoe {
 namespace {
@@ -23,7 +24,15 @@ struct Entry {
     bool written = false;
 };
 
+// One journal per World (World::InPlay): two Worlds in one process keep their own events and numbering.
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (file) std::fclose(file);
+    }
+
     std::mutex mutex;
     std::FILE* file = nullptr;
     std::filesystem::path path;
@@ -36,10 +45,7 @@ struct State {
     bool reportedWriteError = false;
 };
 
-State& GetState() {
-    static State state;
-    return state;
-}
+State& GetState() { return StateInPlay<State>(); }
 
 const char* Name(ProgressionStatus status) {
     constexpr const char* names[] = {"Start", "Complete", "Fail"};

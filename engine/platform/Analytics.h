@@ -21,7 +21,8 @@ enum class AdAction { Clicked, Show, FailedShow, RewardReceived, Request, Loaded
 enum class AdType { RewardedVideo, Interstitial, Banner, OfferWall, Playable, Video };
 enum class ErrorSeverity { Debug, Info, Warning, Error, Critical };
 
-/// Static analytics facade; safe to call from any thread.
+/// Static analytics facade over the journal of the World in play (World::InPlay), or of the process
+/// while no World lives; safe to call from any thread while that World lives.
 class Analytics {
 public:
     Analytics() = delete;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+
+#include "engine/core/World.h"
 
 namespace tiptoe {
 
@@ -13,12 +14,22 @@ constexpr std::array<QualityLevel, 4> kLevels{{
     {"Medium", 1.0f, 2, 2048, 20.0f, 2},
     {"High", 1.0f, 4, 2048, 30.0f, 3},
 }};
-std::atomic<int> gLevel{2};
+struct LevelInUse {
+    int level = 2;
+};
 }  // namespace
 
-int QualitySettings::GetQualityLevel() { return gLevel.load(); }
+int QualitySettings::GetQualityLevel() { return StateInPlay<LevelInUse>().level; }
 
-void QualitySettings::SetQualityLevel(int level) { gLevel = std::clamp(level, 0, LevelCount() - 1); }
+void QualitySettings::SetQualityLevel(int level) {
+    StateInPlay<LevelInUse>().level = std::clamp(level, 0, LevelCount() - 1);
+}
+
+int QualitySettings::GetQualityLevel(World& world) { return world.State<LevelInUse>().level; }
+
+void QualitySettings::SetQualityLevel(World& world, int level) {
+    world.State<LevelInUse>().level = std::clamp(level, 0, LevelCount() - 1);
+}
 
 int QualitySettings::LevelCount() { return static_cast<int>(kLevels.size()); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Rendering quality levels, shared by the whole process (the settings screen switches them):
+// Rendering quality levels (the settings screen switches them). The level in use belongs to the World
+// in play (World::InPlay); the table of levels is the same for all:
 //   0 Fastest  0.6 resolution, no anti-aliasing, no shadows
 //   1 Low      0.8 resolution, no anti-aliasing, 1024 shadow map, one tap
 //   2 Medium   full resolution, 2x MSAA, 2048 shadow map, 2x2 filtered
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace tiptoe {
+
+class World;
 
 struct QualityLevel {
     const char* name = "";
@@ -26,12 +29,18 @@ struct QualityLevel {
 
 class QualitySettings {
 public:
+    /// The level of the World in play (Medium until set).
     static int GetQualityLevel();
-    /// Switches the level; values outside 0..LevelCount()-1 are clamped. Takes effect at the next frame.
+    /// Switches the level of the World in play; values outside 0..LevelCount()-1 are clamped. Takes
+    /// effect at the next frame.
     static void SetQualityLevel(int level);
+    /// The same of a given World (the renderer reads its own).
+    static int GetQualityLevel(World& world);
+    static void SetQualityLevel(World& world, int level);
     static int LevelCount();
     static const QualityLevel& Level(int index);
     static const QualityLevel& Current() { return Level(GetQualityLevel()); }
+    static const QualityLevel& Current(World& world) { return Level(GetQualityLevel(world)); }
     static std::vector<std::string> Names();
 };
 

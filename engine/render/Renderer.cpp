@@ -999,7 +999,7 @@ void Renderer::Impl::Draw() {
     capture = nullptr;
     if (recording) *recording = FrameRecord{};
 
-    const QualityLevel& quality = QualitySettings::Current();
+    const QualityLevel& quality = QualitySettings::Current(world);
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(ww) * quality.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(wh) * quality.renderScale)));
     int samples = quality.msaa > 1 ? std::min(quality.msaa, maxSamples) : 0;

@@ -151,6 +151,36 @@ TEST_F(AudioTest, ListenerPauseHoldsEverySource) {
     EXPECT_EQ(AudioListener::Volume(), 0.0f);
 }
 
+// The listener's volume and pause belong to the World in play: the World whose frame runs, else the
+// one that ran or was made last. Pausing one game does not hold the sounds of another.
+TEST_F(AudioTest, EachWorldHasItsOwnListenerVolumeAndPause) {
+    auto first = MakeWorld(false);
+    AudioSystem* firstAudio = audio;
+    AudioSource* held = Source(*first, "audio/half.wav");
+    AudioListener::SetPause(true);
+    AudioListener::SetVolume(0.25f);
+
+    auto second = MakeWorld(false);
+    AudioSource* heard = Source(*second, "audio/half.wav");
+    EXPECT_FALSE(AudioListener::Pause());
+    EXPECT_EQ(AudioListener::Volume(), 1.0f);
+    EXPECT_EQ(audio->Loudness(*heard), 1.0f);
+
+    held->Play();
+    heard->Play();
+    for (int i = 0; i < 40; ++i) {
+        first->Frame(1.0f / 60.0f);
+        second->Frame(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(held->IsPlaying());  // its World is paused
+    EXPECT_FALSE(heard->IsPlaying());
+    EXPECT_EQ(firstAudio->Loudness(*held), 0.25f);
+
+    first->Frame(1.0f / 60.0f);  // back in play
+    EXPECT_TRUE(AudioListener::Pause());
+    EXPECT_EQ(AudioListener::Volume(), 0.25f);
+}
+
 TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabledAndDisablingStops) {
     auto world = MakeWorld(false);
     std::string error;

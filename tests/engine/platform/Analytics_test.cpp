@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace tiptoe {
 namespace {
@@ -36,6 +37,32 @@ protected:
     }
     fs::path dir;
 };
+
+// Each World keeps its own journal: the events of one game neither reach nor renumber another's.
+TEST_F(AnalyticsTest, EachWorldKeepsItsOwnJournal) {
+    const fs::path firstDir = dir / "first", secondDir = dir / "second";
+    fs::create_directories(firstDir);
+    fs::create_directories(secondDir);
+    World first;
+    ASSERT_TRUE(Analytics::Initialize(firstDir));
+    Analytics::NewDesignEvent("first game");
+    Analytics::NewDesignEvent("first game again");
+    {
+        World second;
+        EXPECT_TRUE(Analytics::File().empty());
+        EXPECT_TRUE(Analytics::RecentEvents().empty());
+        ASSERT_TRUE(Analytics::Initialize(secondDir));
+        Analytics::NewDesignEvent("second game");
+        EXPECT_EQ(json::parse(Analytics::RecentEvents().back())["seq"], 1);
+        first.Frame(1.0f / 60.0f);
+        EXPECT_EQ(Analytics::RecentEvents().size(), 2u);
+        Analytics::NewDesignEvent("first game, third");
+    }
+    EXPECT_EQ(Lines(firstDir / "analytics.jsonl").size(), 3u);
+    ASSERT_EQ(Lines(secondDir / "analytics.jsonl").size(), 1u);
+    EXPECT_EQ(json::parse(Lines(secondDir / "analytics.jsonl")[0])["eventId"], "second game");
+    EXPECT_EQ(Analytics::File(), firstDir / "analytics.jsonl");  // the first is in play again
+}
 
 TEST_F(AnalyticsTest, WritesOneJsonLinePerEventIncludingThoseBeforeInitialize) {
     Analytics::NewProgressionEvent(ProgressionStatus::Start, "Mode Easy Level 1");

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
@@ -131,6 +132,22 @@ TEST(QualitySettings, FourLevelsWithMoreDetailUpwardsAndClampedSwitching) {
     QualitySettings::SetQualityLevel(-3);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
     QualitySettings::SetQualityLevel(saved);
+}
+
+// The level belongs to the World in play (the one whose frame ran last, or made last), so a test or a
+// tool with two games running keeps each one's level.
+TEST(QualitySettings, EachWorldHasItsOwnLevel) {
+    World first;
+    QualitySettings::SetQualityLevel(0);
+    World second;
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+    QualitySettings::SetQualityLevel(3);
+    first.Frame(1.0f / 60.0f);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(QualitySettings::Current().name, std::string("Fastest"));
+    EXPECT_EQ(QualitySettings::GetQualityLevel(second), 3);
+    second.Frame(1.0f / 60.0f);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 3);
 }
 
 }  // namespace

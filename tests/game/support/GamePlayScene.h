@@ -170,7 +170,7 @@ protected:
     void TearDown() override {
         world.Scenes().LoadNow(*ParseScene("empty", R"({"objects": []})", error), errors);
         PlayerPrefs::Attach(nullptr);
-        AudioListener::SetPause(false);  // process-wide
+        AudioListener::SetPause(false);
         std::filesystem::remove_all(content);
     }
 
