@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "XvfbDisplay.h"
-#include "app/RealtimeHost.h"
+#include "support/XvfbDisplay.h"
+#include "DrawingWindow.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
@@ -38,7 +38,7 @@ protected:
         fs::create_directories(dir);
         QualitySettings::SetQualityLevel(2);
         std::string error;
-        host = RealtimeHost::Create(world, HostOptions{}, error);
+        host = testing::DrawingWindow::Open(world, error);
         ASSERT_TRUE(host) << error;
     }
     void TearDown() override {
@@ -83,7 +83,7 @@ protected:
     }
 
     World world;
-    std::unique_ptr<RealtimeHost> host;
+    std::unique_ptr<testing::DrawingWindow> host;
     fs::path dir;
 };
 

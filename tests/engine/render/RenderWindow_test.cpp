@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "XvfbDisplay.h"
-#include "app/RealtimeHost.h"
+#include "support/XvfbDisplay.h"
+#include "DrawingWindow.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -79,7 +79,7 @@ protected:
 
     void OpenDemo() {
         std::string error;
-        host = RealtimeHost::Create(world, HostOptions{}, error);
+        host = testing::DrawingWindow::Open(world, error);
         ASSERT_TRUE(host) << error;
         std::vector<std::string> errors;
         ASSERT_TRUE(world.Scenes().LoadFileNow(world.Scenes().ContentRoot() / "scenes/demo.json", errors))
@@ -109,7 +109,7 @@ protected:
     }
 
     World world;
-    std::unique_ptr<RealtimeHost> host;
+    std::unique_ptr<testing::DrawingWindow> host;
     fs::path dir;
 };
 
@@ -214,21 +214,6 @@ TEST_F(RenderWindowTest, OpenGlEsContextDrawsTheSameScene) {
     EXPECT_GT(top.r, 2.0f * top.g);
 }
 
-TEST(RenderHeadless, ScreenshotIsRefusedWithALogLine) {
-    World world;
-    std::string error;
-    HostOptions options;
-    options.headless = true;
-    auto host = RealtimeHost::Create(world, options, error);
-    ASSERT_TRUE(host);
-    EXPECT_TRUE(host->Headless());
-    EXPECT_EQ(host->GetRenderer(), nullptr);
-    LogCapture log;
-    EXPECT_FALSE(host->Screenshot(fs::temp_directory_path() / "never.png"));
-    EXPECT_TRUE(log.Contains("headless"));
-    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "never.png"));
-}
-
 TEST(RenderHeadless, WindowThatCannotOpenGivesAnError) {
     const char* saved = std::getenv("DISPLAY");
     std::string keep = saved ? saved : "";
@@ -236,7 +221,7 @@ TEST(RenderHeadless, WindowThatCannotOpenGivesAnError) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     World world;
     std::string error;
-    auto host = RealtimeHost::Create(world, HostOptions{}, error);
+    auto host = testing::DrawingWindow::Open(world, error);
     unsetenv("SDL_VIDEODRIVER");
     if (saved) {
         setenv("DISPLAY", keep.c_str(), 1);

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "XvfbDisplay.h"
-#include "app/RealtimeHost.h"
+#include "support/XvfbDisplay.h"
+#include "DrawingWindow.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
@@ -52,7 +52,7 @@ protected:
         fs::create_directories(dir);
         QualitySettings::SetQualityLevel(2);
         std::string error;
-        host = RealtimeHost::Create(world, HostOptions{}, error);
+        host = testing::DrawingWindow::Open(world, error);
         ASSERT_TRUE(host) << error;
     }
     void TearDown() override {
@@ -79,7 +79,7 @@ protected:
     }
 
     World world;
-    std::unique_ptr<RealtimeHost> host;
+    std::unique_ptr<testing::DrawingWindow> host;
     fs::path dir;
 };
 

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "XvfbDisplay.h"
+#include "support/XvfbDisplay.h"
 #include "app/RealtimeHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
