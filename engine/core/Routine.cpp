@@ -63,7 +63,7 @@ void EndOfFrame::await_suspend(Routine::Handle h) const {
 void WaitUntil::await_suspend(Routine::Handle h) {
     auto& p = h.promise();
     p.wait = WaitKind::Until;
-    p.condition = std::move(condition);
+    p.condition = std::move(condition_);
 }
 
 bool WaitRoutine::await_suspend(Routine::Handle h) const {

@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tiptoe {
@@ -106,11 +107,26 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 
-struct WaitUntil {
-    std::function<bool()> condition;
-    bool await_ready() const { return condition(); }
+/// Waits until `predicate(args...)` holds, checked once a frame:
+///   co_await WaitUntil{[this] { return done; }};
+///   co_await WaitUntil{[](const std::shared_ptr<HttpRequest>& r) { return r->Done(); }, request};
+/// The predicate may capture only what needs no destructor (this, pointers, references, numbers); what
+/// the wait must keep alive goes in as an argument. GCC 12 copies a lambda made inside a co_await
+/// expression bit for bit into the coroutine frame and then destroys both copies, so a captured
+/// shared_ptr or string is released twice; the arguments are ordinary parameters, which it keeps right.
+class WaitUntil {
+public:
+    template <class Predicate, class... Args>
+        requires std::is_trivially_destructible_v<Predicate> && std::is_invocable_r_v<bool, Predicate&, Args&...>
+    explicit WaitUntil(Predicate predicate, Args... args)
+        : condition_([predicate, ... kept = std::move(args)]() mutable -> bool { return predicate(kept...); }) {}
+
+    bool await_ready() { return condition_(); }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()> condition_;
 };
 
 struct WaitRoutine {

@@ -130,7 +130,7 @@ Routine CPManager::DownloadFile(std::string url) {
 
     std::shared_ptr<HttpRequest> request =
         HttpClient::Of(GetWorld()).Get(url, Limits("crossPromotion.maxCatalogueBytes", 65536));
-    while (!request->Done()) co_await NextFrame{};
+    co_await WaitUntil{[&request] { return request->Done(); }};
     const std::filesystem::path& data = GetWorld().Scenes().DataRoot();
     std::filesystem::path path = data / "cp.json";
     std::string error = request->Error();
@@ -203,7 +203,7 @@ Routine CPManager::LoadCP(std::string url, bool large) {
     const std::string which = large ? "Large" : "Small";
     std::shared_ptr<HttpRequest> request =
         HttpClient::Of(GetWorld()).Get(url, Limits("crossPromotion.maxImageBytes", 4194304));
-    while (!request->Done()) co_await NextFrame{};
+    co_await WaitUntil{[&request] { return request->Done(); }};
     if (!request->Succeeded()) {
         Log::Warning("CP: the " + which + " picture " + ForLog(url) + " cannot be downloaded: " + request->Error());
         Analytics::NewDesignEvent("CP : " + which + "CPDownloadFailed");
@@ -224,7 +224,7 @@ Routine CPManager::LoadCP(std::string url, bool large) {
         job->ok = DecodeImage(job->bytes, job->maxSide, job->image, job->error);
         return 0;
     });
-    while (!task->Done()) co_await NextFrame{};
+    co_await WaitUntil{[&task] { return task->Done(); }};
     if (!job->ok) {
         Log::Warning("CP: the " + which + " picture " + ForLog(url) + " is refused: " + job->error);
         Analytics::NewDesignEvent("CP : " + which + "CPDownloadFailed");

@@ -1,6 +1,8 @@
 // Timed routines: waits in game time under different time scales, stopping, nesting.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -41,8 +43,18 @@ public:
         co_await NextFrame{};
         marks.emplace_back(2, Frame());  // ...but it never resumes again
     }
+    Routine WaitForFlag(std::shared_ptr<bool> flag, std::string why) {
+        co_await WaitUntil{[](const std::shared_ptr<bool>& f, const std::string& w) { return *f && !w.empty(); },
+                           flag, std::move(why)};
+        marks.emplace_back(3, Frame());
+        co_await WaitUntil{[this] { return marks.size() > 10; }};
+    }
     uint64_t Frame() const { return GetWorld().GetTime().FrameCount(); }
 };
+
+// A capture that needs a destructor would be released twice by GCC 12 (see WaitUntil): it is refused.
+static_assert(!std::is_constructible_v<WaitUntil, decltype([p = std::shared_ptr<bool>()] { return *p; })>);
+static_assert(std::is_constructible_v<WaitUntil, decltype([p = static_cast<bool*>(nullptr)] { return *p; })>);
 
 struct ScaleCase {
     float timeScale;
@@ -89,6 +101,31 @@ TEST(Routine, NextFrameResumesOncePerFrame) {
     world.Step(1);
     EXPECT_EQ(w->marks.size(), 3u);
     EXPECT_EQ(w->marks[2].second, w->marks[1].second + 1);
+}
+
+// What the wait keeps alive is held once while it waits and let go once the routine is gone: a second
+// release (the compiler fault WaitUntil steers around) shows as a count below these, or a crash.
+TEST(Routine, WaitUntilChecksOncePerFrameAndHoldsItsArgumentsOnce) {
+    auto flag = std::make_shared<bool>(false);
+    {
+        World world;
+        auto* w = world.CreateObject("o")->AddComponent<Waiter>();
+        w->StartRoutine(w->WaitForFlag(flag, std::string(40, 'x')));
+        world.Step(3);
+        EXPECT_TRUE(w->marks.empty());
+        EXPECT_EQ(flag.use_count(), 3);  // here, the routine's parameter, the wait's copy
+        *flag = true;
+        world.Step(1);
+        ASSERT_EQ(w->marks.size(), 1u);
+        EXPECT_EQ(w->marks[0].second, 3u);
+        EXPECT_EQ(flag.use_count(), 2);  // the wait that held it is over
+        w->StopAllRoutines();
+        world.Step(1);
+        EXPECT_EQ(flag.use_count(), 1);
+        w->StartRoutine(w->WaitForFlag(flag, "held when the world goes"));
+        EXPECT_EQ(w->marks.size(), 2u);  // already true: no frame passes
+    }
+    EXPECT_EQ(flag.use_count(), 1);
 }
 
 TEST(Routine, AwaitingAnotherRoutineWaitsForItsEnd) {
