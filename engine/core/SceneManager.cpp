@@ -5,6 +5,7 @@
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/WorkerThreads.h"
 
 namespace tiptoe {
 
@@ -52,12 +53,17 @@ bool SceneManager::SetContentRoot(const std::filesystem::path& root) {
 }
 
 void SceneManager::LoadScene(int index) {
-    auto load = LoadSceneAsync(index);
     // A plain load is read now, so it completes exactly at the next frame.
-    if (load->parsed_.valid()) load->parsed_.wait();
+    StartLoad(index, true);
 }
 
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(int index) {
+    // Headless runs must repeat: what a loading screen reads from Progress() may not depend on how
+    // fast a reader thread is, so the file is read before the load is handed out.
+    return StartLoad(index, waitForReader_);
+}
+
+std::shared_ptr<AsyncSceneLoad> SceneManager::StartLoad(int index, bool readNow) {
     auto load = std::make_shared<AsyncSceneLoad>();
     load->index_ = index;
     if (!HasScene(index)) {
@@ -68,17 +74,24 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(int index) {
     load->file_ = scenes_[index];
     AsyncSceneLoad* raw = load.get();
     PrefabLibrary* library = &library_;
-    load->parsed_ = std::async(std::launch::async, [raw, library]() -> std::shared_ptr<SceneDocument> {
-        raw->readProgress_ = 0.1f;
-        auto doc = ReadSceneFile(raw->file_, raw->parseError_);
-        raw->readProgress_ = 0.5f;
-        if (doc) PreloadPrefabs(*doc->json, *library);
-        raw->readProgress_ = 0.9f;
-        return doc;
-    });
-    // Headless runs must repeat: what a loading screen reads from Progress() may not depend on how
-    // fast the reader thread is, so the file is read before the load is handed out.
-    if (waitForReader_) load->parsed_.wait();
+    auto read = std::make_shared<std::packaged_task<std::shared_ptr<SceneDocument>()>>(
+        [raw, library]() -> std::shared_ptr<SceneDocument> {
+            raw->readProgress_ = 0.1f;
+            auto doc = ReadSceneFile(raw->file_, raw->parseError_);
+            raw->readProgress_ = 0.5f;
+            if (doc) PreloadPrefabs(*doc->json, *library);
+            raw->readProgress_ = 0.9f;
+            return doc;
+        });
+    load->parsed_ = read->get_future();
+    // The load stays in loads_ until its file is read (and the destructor waits for that), so the
+    // reader's pointers stay good. A load that would be waited for is read here instead: the same
+    // result without blocking the main thread on a worker (which the browser cannot afford).
+    if (readNow) {
+        (*read)();
+    } else {
+        RunOnWorkerThread([read] { (*read)(); });
+    }
     loads_.push_back(load);
     return load;
 }

@@ -91,6 +91,7 @@ public:
     Signal<int>::Sink SceneLoaded() { return Signal<int>::Sink(sceneLoaded_); }
 
 private:
+    std::shared_ptr<AsyncSceneLoad> StartLoad(int index, bool readNow);
     void Fail(AsyncSceneLoad& load, const std::string& error);
 
     World& world_;

@@ -1,8 +1,9 @@
 #include "engine/platform/BackgroundTask.h"
 
+#include "engine/core/WorkerThreads.h"
+
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,8 @@ struct BackgroundTask::State {
 
 std::shared_ptr<BackgroundTask> BackgroundTask::Run(std::function<int()> work) {
     auto state = std::make_shared<State>();
-    // Detached: the thread keeps the state alive, so the task may be dropped while it still runs.
-    std::thread([state, work = std::move(work)] {
+    // The job keeps the state alive, so the task may be dropped while it still runs.
+    RunOnWorkerThread([state, work = std::move(work)] {
         int result = work();
         decltype(state->waiting) waiting;
         {
@@ -35,7 +36,7 @@ std::shared_ptr<BackgroundTask> BackgroundTask::Run(std::function<int()> work) {
             state->posted = true;
         }
         state->finished.notify_all();
-    }).detach();
+    });
     return std::shared_ptr<BackgroundTask>(new BackgroundTask(state));
 }
 

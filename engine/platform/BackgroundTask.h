@@ -1,5 +1,5 @@
 #pragma once
-// A one-shot computation with an integer result on a worker thread of its own. The main thread never
+// A one-shot computation with an integer result on a worker thread. The main thread never
 // waits for it: it asks to be called back once the task has completed, and the call arrives through
 // the world's MainThreadQueue (at the next frame, also when the task had completed already).
 #include <functional>
@@ -11,7 +11,7 @@ namespace tiptoe {
 
 class BackgroundTask {
 public:
-    /// Starts `work` on a new worker thread. The thread touches only the task's own state.
+    /// Starts `work` on a worker thread (engine/core/WorkerThreads.h). The thread touches only the task's own state.
     static std::shared_ptr<BackgroundTask> Run(std::function<int()> work);
 
     bool Done() const;
