@@ -1,6 +1,6 @@
 // Frame time and draw calls of the game-play scene (the first level, in the house) at each quality
-// level, and what the sun's shadows cost there: the same frames measured again with the sun's shadows
-// off. The player is in play (the objective's OK pressed), looking from where the level puts him.
+// level, and what the sun's shadows cost there: frames with the sun's shadows on and off, taking
+// turns. The player is in play (the objective's OK pressed), looking from where the level puts him.
 //
 //   bench_gameplay [--frames N] [--quality Q] [--scene N]      (default: every quality level, scene 2)
 //
@@ -96,28 +96,35 @@ int main(int argc, char** argv) {
     for (Light* l : world.FindObjectsOfType<Light>())
         if (!l->IsLamp() && !sun) sun = l;
 
-    auto measure = [&](int& drawCalls) {
-        for (int i = 0; i < 20; ++i) frame();
-        std::vector<double> ms;
-        auto last = Clock::now();
-        for (int i = 0; i < frames; ++i) {
-            frame();
-            auto now = Clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
+    // Shadows on and off take turns in short blocks, so a change in the machine's load while the
+    // benchmark runs falls on both sides alike and the share stays readable on a busy machine.
+    auto measure = [&](int& callsOn, int& callsOff, double& msOn, double& msOff) {
+        std::vector<double> on, off;
+        constexpr int kBlock = 10, kSettle = 3;  // after a switch the shadow map is made again
+        for (int block = 0; block * kBlock < 2 * frames; ++block) {
+            bool shadows = block % 2 == 0;
+            if (sun) sun->shadows = shadows;
+            for (int i = 0; i < kSettle; ++i) frame();
+            auto last = Clock::now();
+            for (int i = 0; i < kBlock; ++i) {
+                frame();
+                auto now = Clock::now();
+                (shadows ? on : off).push_back(std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            }
+            (shadows ? callsOn : callsOff) = host->GetRenderer()->Stats().drawCalls;
         }
-        drawCalls = host->GetRenderer()->Stats().drawCalls;
-        return Median(ms);
+        if (sun) sun->shadows = true;
+        msOn = Median(on);
+        msOff = Median(off);
     };
     for (int q = 0; q < QualitySettings::LevelCount(); ++q) {
         if (only >= 0 && q != only) continue;
         QualitySettings::SetQualityLevel(q);
-        if (sun) sun->shadows = true;
+        for (int i = 0; i < 20; ++i) frame();
         int calls = 0, callsNoShadow = 0;
-        double withShadows = measure(calls);
-        if (sun) sun->shadows = false;
-        double without = measure(callsNoShadow);
-        if (sun) sun->shadows = true;
+        double withShadows = 0.0, without = 0.0;
+        measure(calls, callsNoShadow, withShadows, without);
         std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d | sun shadows off: median_ms=%.3f "
                     "draw_calls=%d | shadows' share=%.0f%% frames=%d\n",
                     q, QualitySettings::Level(q).name, withShadows, calls, without, callsNoShadow,

@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<QualityLevel, 4> kLevels{{
     {"Fastest", 0.6f, 0, 0, 15.0f, 1},
     {"Low", 0.8f, 0, 1024, 15.0f, 1},
-    {"Medium", 1.0f, 2, 2048, 20.0f, 2},
+    {"Medium", 1.0f, 2, 1024, 20.0f, 1},
     {"High", 1.0f, 4, 2048, 30.0f, 3},
 }};
 struct LevelInUse {

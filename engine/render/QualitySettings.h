@@ -3,7 +3,7 @@
 // in play (World::InPlay); the table of levels is the same for all:
 //   0 Fastest  0.6 resolution, no anti-aliasing, no shadows
 //   1 Low      0.8 resolution, no anti-aliasing, 1024 shadow map, one tap
-//   2 Medium   full resolution, 2x MSAA, 2048 shadow map, 2x2 filtered
+//   2 Medium   full resolution, 2x MSAA, 1024 shadow map, one tap (a fifth of the frame at most on software GL)
 //   3 High     full resolution, 4x MSAA, 2048 shadow map, 3x3 filtered, longer shadow distance
 // The game uses levels 1 to 3.
 #include <string>

@@ -121,7 +121,8 @@ void main() {
     }
     float ndl = max(dot(n, uToSun), 0.0);
     float bias = max(0.004 * (1.0 - ndl), 0.0008);
-    float sun = ndl * mix(1.0, SunVisibility(bias), uShadowStrength);
+    // A face turned from the sun gets none of its light, shadowed or not: skip the shadow map there.
+    float sun = ndl > 0.0 ? ndl * mix(1.0, SunVisibility(bias), uShadowStrength) : 0.0;
     // A little more ambient from above than from below keeps shapes readable in the shade.
     vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColor * sun;
     for (int i = 0; i < MAX_LIGHTS; ++i) {
