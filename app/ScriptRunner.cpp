@@ -524,7 +524,7 @@ void ScriptRunner::AddStateCommands() {
         if (dot == std::string::npos) return s.Fail("expected Component.field, got '" + a[1] + "'");
         std::string typeName = a[1].substr(0, dot), field = a[1].substr(dot + 1);
         nlohmann::json value = ParseValue(a[2]);
-        if (typeName == "Transform" && (field == "position" || field == "localPosition")) {
+        if (typeName == "Transform" && (field == "position" || field == "localPosition" || field == "eulerAngles")) {
             std::string error;
             ScriptFieldReader reader(s.GetWorld(), error);
             Vec3 p{0.0f};
@@ -532,8 +532,10 @@ void ScriptRunner::AddStateCommands() {
             if (!error.empty()) return s.Fail(error);
             if (field == "position") {
                 o->GetTransform().SetPosition(p);
-            } else {
+            } else if (field == "localPosition") {
                 o->GetTransform().SetLocalPosition(p);
+            } else {
+                o->GetTransform().SetEulerAngles(p);
             }
             return;
         }
