@@ -31,6 +31,7 @@
 #include "game/rewards/RewardedAdsController.h"
 #include "game/rewards/VideoRewardPanel.h"
 #include "game/ui/CoinMove.h"
+#include "game/ui/RadarArrows.h"
 #include "game/ui/GameCompleteScript.h"
 #include "game/ui/GameOverScript.h"
 #include "game/ui/GamePlayUIManager.h"
@@ -100,6 +101,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // ui
     registry.Register<ImageFader>("ImageFader");
     registry.Register<CoinMove>("CoinMove");
+    registry.Register<RadarArrows>("RadarArrows");
     registry.Register<GamePlayUIManager>("GamePlayUIManager");
     registry.Register<GameCompleteScript>("GameCompleteScript");
     registry.Register<GameOverScript>("GameOverScript");

@@ -22,7 +22,7 @@ const char* const kControls[] = {
     "Canvas/Controls/Joystick",    "Canvas/Controls/Jump",     "Canvas/Controls/PauseButton",
     "Canvas/Controls/BodyButtons/Crouch", "Canvas/Controls/BodyButtons/Zoom",
     "Canvas/Controls/BodyButtons/Sprint", "Canvas/PickDrop", "Canvas/Action", "Canvas/Items",
-    "Canvas/Distract", "Canvas/WifeView", "Canvas/Task",
+    "Canvas/Distract", "Canvas/WifeView", "Canvas/Task", "Canvas/Radar",
 };
 
 struct Rect {
