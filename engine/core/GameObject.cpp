@@ -23,7 +23,9 @@ void GameObject::SetLayer(int layer) {
                      std::to_string(layer_));
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    transform_.NoteChange();  // the physics world follows layers as it follows poses
 }
 
 void GameObject::SetActive(bool active) {

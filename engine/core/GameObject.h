@@ -166,6 +166,7 @@ private:
 inline void Transform::MarkDirty() {
     ++version_;
     dirty_ = true;
+    NoteChange();
     if (hasChildren_) MarkChildrenDirty();
 }
 inline void Transform::SetLocalPosition(const Vec3& p) {

@@ -6,6 +6,41 @@
 
 namespace tiptoe {
 
+void TransformChanges::Watch(Transform& t) {
+    if (t.changes_ && t.changes_ != this) return;  // one gatherer per Transform
+    t.changes_ = this;
+    ++t.watchers_;
+}
+
+void TransformChanges::Unwatch(Transform& t) {
+    if (t.changes_ != this || t.watchers_ == 0 || --t.watchers_ > 0) return;
+    if (t.gathered_) changed_[t.gatheredSlot_] = nullptr;
+    t.gathered_ = false;
+    t.changes_ = nullptr;
+}
+
+void TransformChanges::Take(std::vector<Transform*>& out) {
+    out.clear();
+    std::swap(out, changed_);
+    for (Transform* t : out) {
+        if (t) t->gathered_ = false;
+    }
+}
+
+void TransformChanges::SetPoseUngathered(Transform& t, const Vec3& position, const Quat* rotation) {
+    const bool was = t.gathered_;
+    t.gathered_ = true;
+    t.SetPosition(position);
+    if (rotation) t.SetRotation(*rotation);
+    t.gathered_ = was;
+}
+
+void Transform::Gather() {
+    gathered_ = true;
+    gatheredSlot_ = static_cast<uint32_t>(changes_->changed_.size());
+    changes_->changed_.push_back(this);
+}
+
 void Transform::MarkChildrenDirty() {
     for (auto& child : owner_.Children()) child->GetTransform().MarkDirty();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, with the world pose cached.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -7,6 +8,31 @@
 namespace tiptoe {
 
 class GameObject;
+class Transform;
+
+/// Gathers the Transforms whose world pose (or whose object's layer) changed, for a subsystem that
+/// mirrors some of them (the physics world): it watches the ones it mirrors and takes the changed ones
+/// once a step instead of comparing every one. A Transform is gathered once until taken, and belongs to
+/// at most one gatherer; the subsystem lets go of every Transform before the gatherer goes.
+class TransformChanges {
+public:
+    TransformChanges() = default;
+    TransformChanges(const TransformChanges&) = delete;
+    TransformChanges& operator=(const TransformChanges&) = delete;
+
+    /// Counted: a Transform watched twice is let go by the second Unwatch.
+    void Watch(Transform& t);
+    void Unwatch(Transform& t);
+    /// The gathered Transforms go into `out` (its old contents are dropped); gathering starts afresh.
+    void Take(std::vector<Transform*>& out);
+    /// Sets a watched Transform's world pose without gathering it (its children still are): the
+    /// subsystem's own write-back of what it already knows.
+    void SetPoseUngathered(Transform& t, const Vec3& position, const Quat* rotation);
+
+private:
+    friend class Transform;
+    std::vector<Transform*> changed_;  // nullptr where a Transform was let go before the take
+};
 
 class Transform {
 public:
@@ -63,18 +89,28 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class TransformChanges;
     inline void MarkDirty();
     void MarkChildrenDirty();
+    /// Puts a watched Transform on its gatherer's list (once until taken).
+    void NoteChange() {
+        if (changes_ && !gathered_) Gather();
+    }
+    void Gather();
 
     // Hot fields first, in one cache line when the Transform starts a GameObject's fields: per-frame
     // code touches the local pose and the flags, rarely the owner or the cached matrix.
     unsigned version_ = 0;
     mutable bool dirty_ = true;
     bool hasChildren_ = false;  // kept by GameObject; spares a look at the children in MarkDirty
+    bool gathered_ = false;     // on changes_'s list
+    TransformChanges* changes_ = nullptr;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     GameObject& owner_;
+    uint32_t watchers_ = 0;      // watches by changes_
+    uint32_t gatheredSlot_ = 0;  // index in changes_'s list while gathered_
     mutable Mat4 world_{1.0f};
 };
 

@@ -71,6 +71,11 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody;
 
+    // The values last applied, next to the fields: compared with them every step.
+    ShapeKey appliedKey_{};
+    bool appliedTrigger_ = false;
+    float appliedFriction_ = 0.0f;
+    float appliedRestitution_ = 0.0f;
     PhysicsWorld* physics_ = nullptr;
     Rigidbody* body_ = nullptr;        // the rigidbody this collider belongs to
     bool merged_ = false;              // part of body_'s own shape (else it has object_)
@@ -84,12 +89,8 @@ private:
     uint32_t id_ = 0;          // stable order of contact events
     uint32_t generation_ = 0;  // bumped at every join, so stale events are dropped
     unsigned syncedVersion_ = 0;
-    ShapeKey appliedKey_{};
-    bool appliedTrigger_ = false;
     int appliedLayer_ = 0;
     Vec3 appliedScale_{1.0f};
-    float appliedFriction_ = 0.0f;
-    float appliedRestitution_ = 0.0f;
 };
 
 }  // namespace tiptoe

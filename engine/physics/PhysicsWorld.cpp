@@ -29,6 +29,14 @@ enum Motion : int { kStatic = 0, kKinematic = 1, kDynamic = 2 };
 constexpr int kMotionMask = 3;
 // Also in user index 2: the shape is a compound (the contact pass need not look at the shape).
 constexpr int kCompoundBit = 4;
+// And: the object moved, woke, fell asleep or was rebuilt since its contacts were last read.
+constexpr int kRecentBit = 8;
+
+// Whether an object's manifolds may have changed in this step: Bullet refreshes the manifolds of
+// awake objects only, and we mark the objects we moved or rebuilt ourselves.
+bool Moving(const btCollisionObject* o) {
+    return !o || o->isActive() || (o->getUserIndex2() & kRecentBit);
+}
 
 // Contact points closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float kContactOffset = 0.01f;
@@ -131,6 +139,23 @@ public:
 
 private:
     const PhysicsWorld& physics_;
+};
+
+// Bullet calls setWorldTransform after each step for every awake dynamic body, and for no other: the
+// list of bodies whose pose goes back to their Transforms. getWorldTransform gives kinematic bodies
+// the pose we set.
+class PhysicsWorld::BodyMotion : public btMotionState {
+public:
+    BodyMotion(PhysicsWorld& physics, Rigidbody& rb) : physics_(physics), rb_(rb) {}
+    const btRigidBody* body = nullptr;
+    void getWorldTransform(btTransform& pose) const override {
+        if (body) pose = body->getWorldTransform();
+    }
+    void setWorldTransform(const btTransform&) override { physics_.moved_.push_back(&rb_); }
+
+private:
+    PhysicsWorld& physics_;
+    Rigidbody& rb_;
 };
 
 struct PhysicsWorld::Bullet {
@@ -236,12 +261,14 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.generation_ = ++nextGeneration_;
     c.slot_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
+    changes_.Watch(c.Object().GetTransform());
     RefreshCollider(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
     if (c.physics_ != this) return;
     ForgetCollider(c);
+    changes_.Unwatch(c.Object().GetTransform());
     Rigidbody* rb = c.body_;
     bool merged = c.merged_;
     c.physics_ = nullptr;
@@ -274,14 +301,18 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     rb.physics_ = this;
     rb.slot_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&rb);
+    changes_.Watch(rb.Object().GetTransform());
     RebuildBody(rb);
     ReattachSubtree(rb.Object());
+    if (rb.hasMovePosition_ || rb.hasMoveRotation_) Touch(rb);
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     if (rb.physics_ != this) return;
     std::vector<Collider*> affected = rb.solids_;
     affected.insert(affected.end(), rb.followers_.begin(), rb.followers_.end());
+    DropBody(rb);
+    changes_.Unwatch(rb.Object().GetTransform());
     ReleaseBody(rb);
     for (Collider* c : affected) {
         c->body_ = nullptr;
@@ -380,11 +411,14 @@ void PhysicsWorld::BuildStandalone(Collider& c) {
     } else {
         c.object_->setActivationState(ISLAND_SLEEPING);
     }
+    MarkRecent(c.object_.get());
+    repoint_ = true;
 }
 
 void PhysicsWorld::ReleaseStandalone(Collider& c) {
     if (c.object_) {
         bullet_->world.removeCollisionObject(c.object_.get());
+        ForgetObject(c.object_.get());
         c.object_.reset();
     }
     c.shape_.reset();
@@ -399,6 +433,7 @@ void PhysicsWorld::PlaceStandalone(Collider& c) {
     c.object_->setWorldTransform(pose);
     c.syncedVersion_ = t.Version();
     if (c.object_->getBroadphaseHandle()) bullet_->world.updateSingleAabb(c.object_.get());
+    MarkRecent(c.object_.get());
 }
 
 void PhysicsWorld::ReleaseBody(Rigidbody& rb) {
@@ -406,7 +441,9 @@ void PhysicsWorld::ReleaseBody(Rigidbody& rb) {
         bullet_->world.removeRigidBody(rb.body_.get());
         rb.velocity_ = FromBt(rb.body_->getLinearVelocity());
         rb.angularVelocity_ = FromBt(rb.body_->getAngularVelocity());
+        ForgetObject(rb.body_.get());
         rb.body_.reset();
+        rb.motion_.reset();
     }
     rb.compound_.reset();
     for (Collider* c : rb.solids_) {
@@ -428,7 +465,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     if (body) bullet_->world.removeRigidBody(body.get());
     for (Collider* c : rb.solids_) c->merged_ = false;
     ReleaseBody(rb);
-    if (rb.physics_ != this) return;
+    if (rb.physics_ != this) {
+        if (body) ForgetObject(body.get());
+        body.reset();
+        rb.motion_.reset();
+        return;
+    }
 
     const Transform& t = rb.Object().GetTransform();
     rb.appliedScale_ = t.LossyScale();
@@ -493,6 +535,11 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     if (!body) {
         body = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+        body->setUserIndex2(0);  // Bullet starts it at -1, which would read as every flag set
+        auto motion = std::make_unique<BodyMotion>(*this, rb);
+        motion->body = body.get();
+        body->setMotionState(motion.get());
+        rb.motion_ = std::move(motion);
     } else {
         body->setCollisionShape(shape);
         body->setMassProps(mass, inertia);
@@ -503,7 +550,8 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     body->setInterpolationWorldTransform(pose);
     body->setUserPointer(&rb);
     body->setUserIndex(kKindBody);
-    body->setUserIndex2((kinematic ? kKinematic : kDynamic) | (rb.compound_ ? kCompoundBit : 0));
+    body->setUserIndex2((kinematic ? kKinematic : kDynamic) | (rb.compound_ ? kCompoundBit : 0) |
+                        (body->getUserIndex2() & kRecentBit));
     const Collider* material = rb.solids_.empty() ? nullptr : rb.solids_[0];
     body->setFriction(material ? material->friction : 0.6f);
     body->setRestitution(material ? material->restitution : 0.0f);
@@ -523,10 +571,13 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     rb.syncedVersion_ = t.Version();
     rb.lastPosition_ = t.Position();
     bullet_->world.addRigidBody(rb.body_.get(), GroupOf(rb.appliedLayer_), -1);
+    MarkRecent(rb.body_.get());
+    repoint_ = true;
     ApplyBodySettings(rb);
     if (!kinematic) {
         rb.body_->setLinearVelocity(ToBt(velocity));
         rb.body_->setAngularVelocity(ToBt(angular));
+        Prepare(rb);
     }
 }
 
@@ -576,7 +627,10 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
         body->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
         body->setGravity(btVector3(0, 0, 0));
     }
-    if (want != rb.applied_ && !want.isKinematic) body->activate(true);
+    if (want != rb.applied_ && !want.isKinematic) {
+        body->activate(true);
+        Prepare(rb);
+    }
     rb.applied_ = want;
 }
 
@@ -585,13 +639,58 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
 void PhysicsWorld::FixedStep(World&, float step) {
     step_ = step;
     Sync(step, true);
-    for (Rigidbody* rb : bodies_) {
-        if (rb->stepOffset > 0.0f && rb->body_ && !rb->applied_.isKinematic) ClimbLedge(*rb, step);
-    }
+    PrepareBodies(step);
+    moved_.clear();
     bullet_->world.stepSimulation(step, 0);
+    ++steps_;
     WriteBack();
     CollectContacts();
+    ForgetRecent();
     Deliver();
+}
+
+void PhysicsWorld::Touch(Rigidbody& rb) {
+    if (rb.pending_ || rb.physics_ != this) return;
+    rb.pending_ = true;
+    pending_.push_back(&rb);
+}
+
+void PhysicsWorld::Prepare(Rigidbody& rb) {
+    if (rb.preparedStep_ == steps_ + 1) return;
+    rb.preparedStep_ = steps_ + 1;
+    prepared_.push_back(&rb);
+}
+
+void PhysicsWorld::DropBody(Rigidbody& rb) {
+    for (auto* list : {&pending_, &prepared_, &moved_, &awake_}) std::erase(*list, &rb);
+    rb.pending_ = false;
+    rb.preparedStep_ = 0;
+}
+
+void PhysicsWorld::MarkRecent(btCollisionObject* o) {
+    if (!o || (o->getUserIndex2() & kRecentBit)) return;
+    o->setUserIndex2(o->getUserIndex2() | kRecentBit);
+    recent_.push_back(o);
+}
+
+void PhysicsWorld::ForgetObject(btCollisionObject* o) {
+    if (o->getUserIndex2() & kRecentBit) std::erase(recent_, o);
+    repoint_ = true;
+}
+
+// Objects that came to rest had their contacts read once more in this step; from now on their pairs
+// keep their state until something about them changes again.
+void PhysicsWorld::ForgetRecent() {
+    for (size_t i = 0; i < recent_.size();) {
+        btCollisionObject* o = recent_[i];
+        if (o->isActive()) {
+            ++i;
+            continue;
+        }
+        o->setUserIndex2(o->getUserIndex2() & ~kRecentBit);
+        recent_[i] = recent_.back();
+        recent_.pop_back();
+    }
 }
 
 // Stairs: a body pushed into a ledge is lifted onto it before the step, so that its own motion carries
@@ -695,55 +794,37 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::Sync(float step, bool forStep) {
-    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i], step, forStep);
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
-}
-
-void PhysicsWorld::SyncBody(Rigidbody& rb, float step, bool forStep) {
-    if (rb.Current() != rb.applied_) ApplyBodySettings(rb);
-    btRigidBody* body = rb.body_.get();
-    if (!body) return;
-    GameObject& object = rb.Object();
-    if (object.Layer() != rb.appliedLayer_) {
-        rb.appliedLayer_ = object.Layer();
-        body->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(rb.appliedLayer_);
-        bullet_->world.refreshBroadphaseProxy(body);
+    // Moves asked for by scripts go to the Transforms first, so that what follows the bodies (their
+    // triggers, their child parts) is placed in the same step.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Rigidbody& rb = *pending_[i];
+        rb.pending_ = false;
+        Transform& t = rb.Object().GetTransform();
+        if (rb.hasMovePosition_) t.SetPosition(rb.movePosition_);
+        if (rb.hasMoveRotation_) t.SetRotation(rb.moveRotation_);
+        rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+        Prepare(rb);
     }
-    Transform& t = rb.Object().GetTransform();
-    if (rb.hasMovePosition_) t.SetPosition(rb.movePosition_);
-    if (rb.hasMoveRotation_) t.SetRotation(rb.moveRotation_);
-    rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
-    const bool moved = t.Version() != rb.syncedVersion_;
-    if (moved && t.LossyScale() != rb.appliedScale_) {
-        RebuildBody(rb);
-        body = rb.body_.get();
-    } else if (moved) {
-        btTransform pose = ToBt(t.Position(), t.Rotation());
-        body->setWorldTransform(pose);
-        if (!rb.applied_.isKinematic) {
-            // A dynamic body whose Transform was set is teleported (Bullet works out a kinematic
-            // body's velocity from the move itself).
-            body->setInterpolationWorldTransform(pose);
-            body->activate(true);
+    pending_.clear();
+    changes_.Take(changed_);
+    for (Transform* t : changed_) {
+        if (t) SyncObject(t->Object());
+    }
+    // Settings are plain fields any code may write: comparing them is the one look at every body and
+    // collider in a step (a few fields each, kept next to the values last applied).
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody& rb = *bodies_[i];
+        if (rb.Current() != rb.applied_) ApplyBodySettings(rb);
+        if (forStep && rb.applied_.isKinematic && rb.body_) {
+            Vec3 position = rb.Object().GetTransform().Position();
+            rb.stepVelocity_ = step > 0.0f ? (position - rb.lastPosition_) / step : Vec3(0.0f);
+            rb.lastPosition_ = position;
         }
-        rb.syncedVersion_ = t.Version();
     }
-    if (!forStep) return;
-    if (rb.applied_.isKinematic) {
-        Vec3 position = t.Position();
-        rb.stepVelocity_ = step > 0.0f ? (position - rb.lastPosition_) / step : Vec3(0.0f);
-        rb.lastPosition_ = position;
-    } else if (body->isActive()) {
-        // The velocity the body reaches during this step, for impact speeds.
-        btVector3 v = body->getLinearVelocity() +
-                      (body->getTotalForce() * body->getInvMass() + body->getGravity()) * step;
-        rb.stepVelocity_ = FromBt(v);
-    } else {
-        rb.stepVelocity_ = Vec3(0.0f);
-    }
+    for (size_t i = 0; i < colliders_.size(); ++i) SyncColliderFields(*colliders_[i]);
 }
 
-void PhysicsWorld::SyncCollider(Collider& c) {
+void PhysicsWorld::SyncColliderFields(Collider& c) {
     if (c.Key() != c.appliedKey_ || c.isTrigger != c.appliedTrigger_) {
         RefreshCollider(c);
         return;
@@ -756,6 +837,48 @@ void PhysicsWorld::SyncCollider(Collider& c) {
             o->setRestitution(c.restitution);
         }
     }
+}
+
+void PhysicsWorld::SyncObject(GameObject& object) {
+    for (const auto& component : object.Components()) {
+        if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
+            if (rb->physics_ == this) SyncBodyPose(*rb);
+        } else if (auto* c = dynamic_cast<Collider*>(component.get())) {
+            if (c->physics_ == this) SyncColliderPose(*c);
+        }
+    }
+}
+
+void PhysicsWorld::SyncBodyPose(Rigidbody& rb) {
+    btRigidBody* body = rb.body_.get();
+    if (!body) return;
+    GameObject& object = rb.Object();
+    if (object.Layer() != rb.appliedLayer_) {
+        rb.appliedLayer_ = object.Layer();
+        body->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(rb.appliedLayer_);
+        bullet_->world.refreshBroadphaseProxy(body);
+        MarkRecent(body);
+    }
+    Transform& t = object.GetTransform();
+    if (t.Version() == rb.syncedVersion_) return;
+    if (t.LossyScale() != rb.appliedScale_) {
+        RebuildBody(rb);
+    } else {
+        btTransform pose = ToBt(t.Position(), t.Rotation());
+        body->setWorldTransform(pose);
+        if (!rb.applied_.isKinematic) {
+            // A dynamic body whose Transform was set is teleported (Bullet works out a kinematic
+            // body's velocity from the move itself).
+            body->setInterpolationWorldTransform(pose);
+            body->activate(true);
+        }
+        rb.syncedVersion_ = t.Version();
+        MarkRecent(body);
+    }
+    Prepare(rb);
+}
+
+void PhysicsWorld::SyncColliderPose(Collider& c) {
     const Transform& t = c.Object().GetTransform();
     if (c.merged_) {
         // A part on a child object: its Transform changes whenever the body moves, but only a move
@@ -783,26 +906,58 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         c.appliedLayer_ = c.Object().Layer();
         c.object_->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(c.appliedLayer_);
         bullet_->world.refreshBroadphaseProxy(c.object_.get());
+        MarkRecent(c.object_.get());
     }
 }
 
+// The bodies that may move in the coming step: those Bullet moved in the last one, and those scripts
+// or the sync just woke or placed. A sleeping body is not among them.
+void PhysicsWorld::PrepareBodies(float step) {
+    for (Rigidbody* rb : awake_) Prepare(*rb);
+    for (size_t i = 0; i < prepared_.size(); ++i) {
+        Rigidbody& rb = *prepared_[i];
+        btRigidBody* body = rb.body_.get();
+        if (!body || rb.applied_.isKinematic) continue;
+        if (body->isActive()) {
+            // The velocity the body reaches during this step, for impact speeds.
+            btVector3 v = body->getLinearVelocity() +
+                          (body->getTotalForce() * body->getInvMass() + body->getGravity()) * step;
+            rb.stepVelocity_ = FromBt(v);
+            if (rb.stepOffset > 0.0f) ClimbLedge(rb, step);
+        } else {
+            rb.stepVelocity_ = Vec3(0.0f);
+        }
+    }
+    prepared_.clear();
+}
+
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody* rb : bodies_) {
+    for (Rigidbody* rb : moved_) {
         btRigidBody* body = rb->body_.get();
-        if (!body || rb->applied_.isKinematic || !body->isActive()) continue;
+        if (!body || rb->applied_.isKinematic) continue;
         const btTransform& pose = body->getWorldTransform();
         Transform& t = rb->Object().GetTransform();
-        t.SetPosition(FromBt(pose.getOrigin()));
-        if (!rb->applied_.freezeRotation) t.SetRotation(FromBt(pose.getRotation()));
+        // The body's own Transform is not gathered as changed: its new pose is the one Bullet has.
+        const Quat rotation = FromBt(pose.getRotation());
+        changes_.SetPoseUngathered(t, FromBt(pose.getOrigin()), rb->applied_.freezeRotation ? nullptr : &rotation);
         rb->syncedVersion_ = t.Version();
+        rb->awakeStep_ = steps_;
         for (Collider* f : rb->followers_) PlaceStandalone(*f);
+        MarkRecent(body);
     }
+    // Bodies that fell asleep in this step stand still from now on.
+    for (Rigidbody* rb : awake_) {
+        if (rb->awakeStep_ != steps_) rb->stepVelocity_ = Vec3(0.0f);
+    }
+    std::swap(awake_, moved_);
+    moved_.clear();
 }
 
 // ---------------------------------------------------------------- contacts
 
-void PhysicsWorld::CollectContacts() {
-    current_.clear();
+// Reads the touching pairs of the manifolds whose objects may have changed into fresh_ (by key).
+void PhysicsWorld::ReadManifolds() {
+    fresh_.clear();
     btCollisionDispatcher& dispatcher = bullet_->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -811,6 +966,7 @@ void PhysicsWorld::CollectContacts() {
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        if (!Moving(o0) && !Moving(o1)) continue;
         // The broadphase lets go of pairs that came apart a few at a time, and their manifolds keep the
         // last points until then: bounds that no longer overlap cannot touch.
         const btBroadphaseProxy* p0 = o0->getBroadphaseHandle();
@@ -821,10 +977,12 @@ void PhysicsWorld::CollectContacts() {
             Collider* c0 = ColliderAt(o0, p.m_index0);
             Collider* c1 = ColliderAt(o1, p.m_index1);
             if (!c0 || !c1) return;
-            Contact& ct = current_.emplace_back();
+            Contact& ct = fresh_.emplace_back();
             ct.flipped = c0->id_ > c1->id_;
             ct.a = ct.flipped ? c1 : c0;
             ct.b = ct.flipped ? c0 : c1;
+            ct.objectA = ct.flipped ? o1 : o0;
+            ct.objectB = ct.flipped ? o0 : o1;
             ct.key = PairKey(c0->id_, c1->id_);
             ct.trigger = c0->appliedTrigger_ || c1->appliedTrigger_;
             ct.manifold = m;
@@ -845,35 +1003,61 @@ void PhysicsWorld::CollectContacts() {
         if (m->getContactPoint(deepest).getDistance() <= kContactOffset) add(deepest);
     }
     auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
-    std::sort(current_.begin(), current_.end(), byKey);
-    current_.erase(std::unique(current_.begin(), current_.end(),
-                               [](const Contact& x, const Contact& y) { return x.key == y.key; }),
-                   current_.end());
+    std::sort(fresh_.begin(), fresh_.end(), byKey);
+    fresh_.erase(std::unique(fresh_.begin(), fresh_.end(),
+                             [](const Contact& x, const Contact& y) { return x.key == y.key; }),
+                 fresh_.end());
+}
 
-    // Differences from the last step become events: exits first (a pass over the pairs gone), then
-    // enters and collisions (a pass over the new ones).
+// Pairs whose two objects stayed still keep their state; the others are compared with what their
+// manifolds say now. Nothing is allocated once the lists have grown to the scene's size.
+void PhysicsWorld::CollectContacts() {
+    if (repoint_) {
+        // A collider got another Bullet object (rebuilt, merged into a body or let go by one).
+        for (Contact& c : previous_) {
+            c.objectA = BulletObjectOf(*c.a);
+            c.objectB = BulletObjectOf(*c.b);
+        }
+        repoint_ = false;
+    }
+    ReadManifolds();
+    stale_.clear();
+    for (size_t i = 0; i < previous_.size(); ++i) {
+        if (Moving(previous_[i].objectA) || Moving(previous_[i].objectB)) stale_.push_back(static_cast<uint32_t>(i));
+    }
     events_.clear();
+    bool same = stale_.size() == fresh_.size();
+    for (size_t k = 0; same && k < fresh_.size(); ++k) same = previous_[stale_[k]].key == fresh_[k].key;
+    if (same) {
+        // The usual step: the moving objects touch what they touched; only the points are new.
+        for (size_t k = 0; k < fresh_.size(); ++k) previous_[stale_[k]] = fresh_[k];
+        return;
+    }
+
+    // Differences become events: exits first (a pass over the pairs gone), then enters and collisions
+    // (a pass over the new ones), each in key order.
     for (int pass = 0; pass < 2; ++pass) {
         size_t i = 0, j = 0;
-        while (i < previous_.size() || j < current_.size()) {
-            if (j == current_.size() || (i < previous_.size() && previous_[i].key < current_[j].key)) {
-                const Contact& gone = previous_[i++];
-                if (pass == 0 && gone.trigger) {
+        while (i < stale_.size() || j < fresh_.size()) {
+            const Contact* old = i < stale_.size() ? &previous_[stale_[i]] : nullptr;
+            if (j == fresh_.size() || (old && old->key < fresh_[j].key)) {
+                ++i;
+                if (pass == 0 && old->trigger) {
                     Event& e = events_.emplace_back();
                     e.kind = EventKind::TriggerExit;
-                    e.contact = gone;
-                    e.generationA = gone.a->generation_;
-                    e.generationB = gone.b->generation_;
+                    e.contact = *old;
+                    e.generationA = old->a->generation_;
+                    e.generationB = old->b->generation_;
                 }
-            } else if (i == previous_.size() || current_[j].key < previous_[i].key) {
-                const Contact& fresh = current_[j++];
+            } else if (!old || fresh_[j].key < old->key) {
+                const Contact& added = fresh_[j++];
                 if (pass == 1) {
                     Event& e = events_.emplace_back();
-                    e.kind = fresh.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
-                    e.contact = fresh;
-                    e.generationA = fresh.a->generation_;
-                    e.generationB = fresh.b->generation_;
-                    if (!fresh.trigger) FillDetails(e);
+                    e.kind = added.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
+                    e.contact = added;
+                    e.generationA = added.a->generation_;
+                    e.generationB = added.b->generation_;
+                    if (!added.trigger) FillDetails(e);
                 }
             } else {
                 ++i;
@@ -881,6 +1065,19 @@ void PhysicsWorld::CollectContacts() {
             }
         }
     }
+    // The pairs now: those kept, with those read in this step, by key.
+    current_.clear();
+    size_t s = 0, j = 0;
+    for (size_t i = 0; i < previous_.size(); ++i) {
+        if (s < stale_.size() && stale_[s] == i) {
+            ++s;
+            continue;
+        }
+        while (j < fresh_.size() && fresh_[j].key < previous_[i].key) current_.push_back(fresh_[j++]);
+        if (j < fresh_.size() && fresh_[j].key == previous_[i].key) continue;  // read again: the fresh one
+        current_.push_back(previous_[i]);
+    }
+    while (j < fresh_.size()) current_.push_back(fresh_[j++]);
     std::swap(previous_, current_);
 }
 
@@ -1063,6 +1260,7 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
         if (!rb->body_ || rb->applied_.isKinematic || !rb->applied_.useGravity) continue;
         rb->body_->setGravity(ToBt(gravity));
         rb->body_->activate(true);
+        Touch(*rb);
     }
 }
 
@@ -1087,7 +1285,10 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         }
     } else {
         ignored_.erase(it);
-        if (oa) bullet_->world.refreshBroadphaseProxy(oa);
+        if (oa) {
+            bullet_->world.refreshBroadphaseProxy(oa);
+            MarkRecent(oa);
+        }
     }
 }
 
@@ -1113,7 +1314,9 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
         btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
         if (!proxy) continue;
         int layer = LayerOfGroup(proxy->m_collisionFilterGroup);
-        if (layer == layerA || layer == layerB) bullet_->world.refreshBroadphaseProxy(objects[i]);
+        if (layer != layerA && layer != layerB) continue;
+        bullet_->world.refreshBroadphaseProxy(objects[i]);
+        MarkRecent(objects[i]);
     }
 }
 

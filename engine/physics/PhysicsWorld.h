@@ -1,16 +1,23 @@
 #pragma once
 // The physics subsystem: one Bullet world per World, stepped once per fixed step (0.02 s) after the
-// components' FixedUpdate. Each step:
-//   1. colliders and bodies whose fields, layer or Transform changed since the last step are updated in
-//      Bullet (Transform::Version tells which moved);
+// components' FixedUpdate. Each step costs in proportion to what changed, not to how much there is:
+//   1. moves asked for with MovePosition/MoveRotation are applied; colliders and bodies whose Transform
+//      (or object's layer) changed since the last step are updated in Bullet, found from the list of
+//      changed Transforms the world keeps for the objects it follows; colliders and bodies whose fields
+//      were edited are updated (fields are plain members any code writes, so a few fields of each are
+//      compared: the one look at every collider and body in a step);
 //   2. Bullet steps once by exactly the fixed step (no substeps of its own);
-//   3. dynamic bodies that moved write their pose back to their Transforms;
-//   4. contacts found in the step are compared with the previous step's and handed out, after the
-//      step, to every component of the objects involved: OnTriggerEnter/OnTriggerExit for pairs with a
-//      trigger, OnCollisionEnter for new contacts between solid colliders. Components get them whether
-//      or not they are enabled, so a disabled component can switch itself on in response.
+//   3. the dynamic bodies Bullet moved (its motion-state call-back names them) write their pose back to
+//      their Transforms; a sleeping body costs nothing here;
+//   4. contacts are read from the manifolds of objects that moved, woke or fell asleep; the pairs of
+//      objects that stayed still keep their state without being looked at again. New and gone pairs
+//      are handed out, after the step, to every component of the objects involved:
+//      OnTriggerEnter/OnTriggerExit for pairs with a trigger, OnCollisionEnter for new contacts between
+//      solid colliders. Components get them whether or not they are enabled, so a disabled component
+//      can switch itself on in response.
 // Pairs: two colliders without a rigidbody never meet; two solid colliders meet only when one of them
 // belongs to a dynamic (non-kinematic) body; colliders of the same rigidbody never meet each other.
+// As in Bullet, a static collider moved onto a sleeping body does not wake it.
 //
 // Layers: an object's layer (0..31) selects a row of the collision matrix (all layers collide by default).
 // Queries take a layer mask, read with the engine's one layer test (LayerInMask): layer 31 never matches.
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
 class btCollisionObject;
@@ -108,10 +116,13 @@ public:
     void RemoveBody(Rigidbody& body);
     /// Rebuilds a collider's Bullet side from its fields.
     void RefreshCollider(Collider& collider);
+    /// A script moved, pushed or woke the body: it gets a look before the next step.
+    void Touch(Rigidbody& body);
 
 private:
     struct Bullet;
     class PairFilter;
+    class BodyMotion;
 
     // A touching pair, keyed by the two colliders' ids (lower first) so events come in a stable order.
     // It points at the manifold point that stood for it (valid until the next step) so that the
@@ -120,6 +131,8 @@ private:
         uint64_t key = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
+        const btCollisionObject* objectA = nullptr;  // the Bullet objects of a and b
+        const btCollisionObject* objectB = nullptr;
         const btPersistentManifold* manifold = nullptr;
         int point = 0;
         bool trigger = false;
@@ -152,10 +165,21 @@ private:
     bool IgnoredObjects(const btCollisionObject* a, const btCollisionObject* b) const;
 
     void Sync(float step, bool forStep);
-    void SyncCollider(Collider& c);
-    void SyncBody(Rigidbody& rb, float step, bool forStep);
+    void SyncObject(GameObject& object);
+    void SyncColliderPose(Collider& c);
+    void SyncColliderFields(Collider& c);
+    void SyncBodyPose(Rigidbody& rb);
+    void PrepareBodies(float step);
     void WriteBack();
     void CollectContacts();
+    void ReadManifolds();
+    void ForgetRecent();
+
+    // Bodies and objects that need a look in the coming step.
+    void Prepare(Rigidbody& rb);
+    void MarkRecent(btCollisionObject* object);
+    void ForgetObject(btCollisionObject* object);
+    void DropBody(Rigidbody& rb);
     void Deliver();
     void DeliverTo(GameObject& object, const Event& e, bool sideA);
 
@@ -180,8 +204,19 @@ private:
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    TransformChanges changes_;            // the Transforms of every collider's and body's object
+    std::vector<Transform*> changed_;     // taken from changes_ for one sync
+    std::vector<Rigidbody*> pending_;     // asked to move or woken by a script since the last step
+    std::vector<Rigidbody*> prepared_;    // may move in the coming step (step velocity, climbing)
+    std::vector<Rigidbody*> moved_;       // moved by Bullet in this step (motion-state call-back)
+    std::vector<Rigidbody*> awake_;       // moved by Bullet in the last step
+    std::vector<btCollisionObject*> recent_;  // objects whose contacts must be read again
+    bool repoint_ = false;                // a Bullet object was replaced: contacts look theirs up again
+    uint64_t steps_ = 0;
     std::vector<Contact> current_;
-    std::vector<Contact> previous_;
+    std::vector<Contact> previous_;   // touching pairs, by key
+    std::vector<Contact> fresh_;      // read from manifolds in this step, by key
+    std::vector<uint32_t> stale_;     // indices in previous_ of pairs read again in this step
     std::vector<Event> events_;
     std::vector<uint64_t> ignored_;  // sorted pairs of collider ids
     uint32_t matrix_[32];

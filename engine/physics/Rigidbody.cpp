@@ -48,6 +48,7 @@ void Rigidbody::SetVelocity(const Vec3& velocity) {
     }
     body_->setLinearVelocity(ToBt(velocity));
     body_->activate(true);
+    physics_->Touch(*this);
 }
 
 Vec3 Rigidbody::AngularVelocity() const {
@@ -61,6 +62,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
     }
     body_->setAngularVelocity(ToBt(velocity) * body_->getAngularFactor());
     body_->activate(true);
+    physics_->Touch(*this);
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
@@ -97,6 +99,7 @@ void Rigidbody::ApplyForce(const Vec3& force, ForceMode mode) {
             break;
     }
     body_->activate(true);
+    physics_->Touch(*this);
 }
 
 void Rigidbody::ApplyTorque(const Vec3& torque, ForceMode mode) {
@@ -120,16 +123,19 @@ void Rigidbody::ApplyTorque(const Vec3& torque, ForceMode mode) {
             break;
     }
     body_->activate(true);
+    physics_->Touch(*this);
 }
 
 void Rigidbody::MovePosition(const Vec3& position) {
     movePosition_ = position;
     hasMovePosition_ = true;
+    if (physics_) physics_->Touch(*this);
 }
 
 void Rigidbody::MoveRotation(const Quat& rotation) {
     moveRotation_ = rotation;
     hasMoveRotation_ = true;
+    if (physics_) physics_->Touch(*this);
 }
 
 bool Rigidbody::IsSleeping() const {
@@ -137,7 +143,9 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-    if (body_) body_->activate(true);
+    if (!body_) return;
+    body_->activate(true);
+    physics_->Touch(*this);
 }
 
 void Rigidbody::Sleep() {

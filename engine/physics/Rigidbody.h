@@ -13,6 +13,7 @@
 // Scene files: {"type": "Rigidbody", "fields": {"mass": 2, "drag": 0.1, "angularDrag": 0.05,
 //               "isKinematic": false, "useGravity": true, "freezeRotation": false,
 //               "stepOffset": 0.3, "slopeLimit": 45}}
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/core/TypeRegistry.h"
 
 class btRigidBody;
+class btMotionState;
 class btCollisionShape;
 class btCompoundShape;
 
@@ -98,19 +100,23 @@ private:
     void ApplyForce(const Vec3& force, ForceMode mode);
     void ApplyTorque(const Vec3& torque, ForceMode mode);
 
+    Settings applied_;  // next to the fields: compared with them every step
     PhysicsWorld* physics_ = nullptr;
+    std::unique_ptr<btMotionState> motion_;  // before body_, which refers to it
     std::unique_ptr<btRigidBody> body_;
     std::unique_ptr<btCompoundShape> compound_;  // when several colliders or an offset centre
     std::unique_ptr<btCollisionShape> empty_;    // when it has no solid collider
     std::vector<Collider*> solids_;              // colliders merged into the shape, by compound index
     Vec3 appliedScale_{1.0f};                    // the object's scale the shapes were made for
     std::vector<Collider*> followers_;           // colliders with objects of their own that move with it
-    Settings applied_;
     int appliedLayer_ = 0;
     int slot_ = -1;
     unsigned syncedVersion_ = 0;
     Vec3 lastPosition_{0.0f};  // where the physics world last placed it (kinematic speed)
     Vec3 stepVelocity_{0.0f};  // velocity expected over the step being taken (impact speeds)
+    uint64_t awakeStep_ = 0;     // the last step Bullet moved it in
+    uint64_t preparedStep_ = 0;  // the step it was last prepared for
+    bool pending_ = false;       // on the world's list of bodies touched by scripts
     // Values given before the body is in the world.
     Vec3 velocity_{0.0f};
     Vec3 angularVelocity_{0.0f};
