@@ -1,6 +1,9 @@
-// Cost of one engine frame with N objects each carrying a component with a per-frame update.
+// Cost of one engine frame with N objects each carrying a component with a per-frame update, against the
+// same updates on a plain array of structs in one loop (the floor), measured in the same run.
 // Prints, for an update that only counts time and for one that also sets the object's rotation:
 //   frame <kind>: objects=N median_us=... mean_us=... per_object_ns=... frames=F
+//   frame <kind> plain: objects=N median_us=... ...
+//   frame <kind> ratio engine/plain: R
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,8 +35,53 @@ public:
     }
 };
 
+struct Stats {
+    double median = 0, mean = 0;
+};
+
+Stats Summarise(const char* kind, int objects, const std::vector<double>& us) {
+    std::vector<double> sorted = us;
+    std::sort(sorted.begin(), sorted.end());
+    Stats s{sorted[sorted.size() / 2], std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size())};
+    std::printf("frame %s: objects=%d median_us=%.2f mean_us=%.2f per_object_ns=%.1f frames=%zu\n", kind, objects,
+                s.median, s.mean, s.median * 1000.0 / objects, us.size());
+    return s;
+}
+
+// The floor: each object a plain struct in one array, its update written in the loop.
+struct PlainObject {
+    float t = 0.0f;
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+template <bool Turn>
+double MeasurePlain(const char* kind, int objects, int frames) {
+    std::vector<PlainObject> items(static_cast<size_t>(objects));
+    const float dt = 1.0f / 60.0f;
+    auto frame = [&] {
+        for (PlainObject& o : items) {
+            o.t += dt;
+            if constexpr (Turn) o.rotation = glm::angleAxis(o.t, Axis::Up);
+        }
+    };
+    for (int f = 0; f < 300; ++f) frame();
+    std::vector<double> us(static_cast<size_t>(frames));
+    using Clock = std::chrono::steady_clock;
+    for (int f = 0; f < frames; ++f) {
+        auto a = Clock::now();
+        frame();
+        auto b = Clock::now();
+        us[static_cast<size_t>(f)] = std::chrono::duration<double, std::micro>(b - a).count();
+    }
+    // Read the results, so the loop is not dropped as unused.
+    float sum = 0.0f;
+    for (const PlainObject& o : items) sum += o.t + o.rotation.w;
+    if (sum < 0.0f) std::printf("%f\n", static_cast<double>(sum));
+    return Summarise((std::string(kind) + " plain").c_str(), objects, us).median;
+}
+
 template <class C>
-void Measure(const char* kind, int objects, int frames) {
+double Measure(const char* kind, int objects, int frames) {
     World world;
     for (int i = 0; i < objects; ++i) world.CreateObject("o" + std::to_string(i))->AddComponent<C>();
     const float dt = 1.0f / 60.0f;
@@ -46,12 +94,7 @@ void Measure(const char* kind, int objects, int frames) {
         auto b = Clock::now();
         us[f] = std::chrono::duration<double, std::micro>(b - a).count();
     }
-    std::vector<double> sorted = us;
-    std::sort(sorted.begin(), sorted.end());
-    double median = sorted[frames / 2];
-    double mean = std::accumulate(us.begin(), us.end(), 0.0) / frames;
-    std::printf("frame %s: objects=%d median_us=%.2f mean_us=%.2f per_object_ns=%.1f frames=%d\n", kind, objects,
-                median, mean, median * 1000.0 / objects, frames);
+    return Summarise(kind, objects, us).median;
 }
 
 }  // namespace
@@ -75,7 +118,11 @@ int main(int argc, char** argv) {
         }
     }
     Log::SetEcho(false);
-    Measure<Ticker>("count-time", objects, frames);
-    Measure<Turner>("set-rotation", objects, frames);
+    double engine = Measure<Ticker>("count-time", objects, frames);
+    double plain = MeasurePlain<false>("count-time", objects, frames);
+    std::printf("frame count-time ratio engine/plain: %.2f\n", engine / std::max(plain, 1e-9));
+    engine = Measure<Turner>("set-rotation", objects, frames);
+    plain = MeasurePlain<true>("set-rotation", objects, frames);
+    std::printf("frame set-rotation ratio engine/plain: %.2f\n", engine / std::max(plain, 1e-9));
     return 0;
 }

@@ -1,4 +1,6 @@
 // Measures the preference store's write latency: every SetInt and SetString is one committed transaction.
+// In the same run, the same SQLite statements without the store around them (same schema, WAL journal,
+// synchronous=NORMAL, one prepared INSERT OR REPLACE per write), so the store's own cost is a ratio.
 //
 //   bench_store [--dir DIR] [--n COUNT]
 //
@@ -14,21 +16,70 @@
 #include <string_view>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "engine/platform/PreferenceStore.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-/// Prints median, 90th percentile and maximum of the samples in microseconds.
-void Report(const char* name, std::vector<double> micros) {
+/// Prints median, 90th percentile and maximum of the samples in microseconds; returns the median.
+double Report(const char* name, std::vector<double> micros) {
     std::sort(micros.begin(), micros.end());
     auto at = [&](double q) {
         return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
     };
     std::printf("store %s: median_us=%.1f p90_us=%.1f max_us=%.1f n=%zu\n", name, at(0.5), at(0.9),
                 micros.back(), micros.size());
+    return at(0.5);
 }
+
+/// The reference: the store's table and settings on a bare SQLite connection.
+class BareStore {
+public:
+    explicit BareStore(const fs::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) return;
+        sqlite3_busy_timeout(db_, 100);
+        sqlite3_exec(db_,
+                     "BEGIN;CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT,"
+                     " CHECK ((int_value IS NULL) != (text_value IS NULL))) WITHOUT ROWID;"
+                     "PRAGMA user_version = 1;COMMIT;PRAGMA journal_mode = WAL;PRAGMA synchronous = NORMAL;",
+                     nullptr, nullptr, nullptr);
+        ok_ = Prepare("INSERT OR REPLACE INTO prefs(key, int_value, text_value) VALUES(?1, ?2, NULL)", &putInt_) &&
+              Prepare("INSERT OR REPLACE INTO prefs(key, int_value, text_value) VALUES(?1, NULL, ?2)", &putText_);
+    }
+    ~BareStore() {
+        sqlite3_finalize(putInt_);
+        sqlite3_finalize(putText_);
+        sqlite3_close_v2(db_);
+    }
+    bool Ok() const { return ok_; }
+    void SetInt(const std::string& key, int value) {
+        sqlite3_bind_text(putInt_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(putInt_, 2, value);
+        Run(putInt_);
+    }
+    void SetString(const std::string& key, const std::string& value) {
+        sqlite3_bind_text(putText_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(putText_, 2, value.c_str(), static_cast<int>(value.size()), SQLITE_STATIC);
+        Run(putText_);
+    }
+
+private:
+    bool Prepare(const char* sql, sqlite3_stmt** stmt) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
+    }
+    void Run(sqlite3_stmt* stmt) {
+        if (sqlite3_step(stmt) != SQLITE_DONE) ok_ = false;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* putInt_ = nullptr;
+    sqlite3_stmt* putText_ = nullptr;
+    bool ok_ = false;
+};
 
 template <typename Write>
 std::vector<double> Time(int count, Write write) {
@@ -78,21 +129,38 @@ int main(int argc, char** argv) {
         dir = pattern;
     }
     const fs::path file = dir / "bench-prefs.db";
+    const fs::path bareFile = dir / "bench-bare.db";
+    const std::string text = "479229 and some more text to store";
+    double store[2] = {0, 0}, bare[2] = {0, 0};
     {
-        auto store = tiptoe::PreferenceStore::Open(file);
-        if (store->InMemory()) {
+        auto prefs = tiptoe::PreferenceStore::Open(file);
+        if (prefs->InMemory()) {
             std::fprintf(stderr, "bench_store: %s could not be opened; nothing measured\n", file.c_str());
             return 1;
         }
-        Report("SetInt", Time(count, [&](int i) { store->SetInt("key_" + std::to_string(i), i); }));
-        const std::string text = "479229 and some more text to store";
-        Report("SetString", Time(count, [&](int i) { store->SetString("text_" + std::to_string(i), text); }));
+        BareStore sqlite(bareFile);
+        if (!sqlite.Ok()) {
+            std::fprintf(stderr, "bench_store: %s could not be opened for the bare side\n", bareFile.c_str());
+            return 1;
+        }
+        // Store and bare side by turns, so that the disk's mood touches both alike.
+        store[0] = Report("SetInt", Time(count, [&](int i) { prefs->SetInt("key_" + std::to_string(i), i); }));
+        bare[0] = Report("bare SetInt", Time(count, [&](int i) { sqlite.SetInt("key_" + std::to_string(i), i); }));
+        store[1] = Report("SetString", Time(count, [&](int i) { prefs->SetString("text_" + std::to_string(i), text); }));
+        bare[1] = Report("bare SetString", Time(count, [&](int i) { sqlite.SetString("text_" + std::to_string(i), text); }));
+        if (!sqlite.Ok()) std::fprintf(stderr, "bench_store: a bare write failed\n");
+    }
+    const char* names[2] = {"SetInt", "SetString"};
+    for (int k = 0; k < 2; ++k) {
+        if (bare[k] > 0) std::printf("store %s ratio store/bare: %.2f\n", names[k], store[k] / bare[k]);
     }
     std::error_code ec;
     if (temporary) {
         fs::remove_all(dir, ec);
     } else {
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(file.string() + suffix), ec);
+        for (const fs::path& f : {file, bareFile}) {
+            for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(f.string() + suffix), ec);
+        }
     }
     return 0;
 }
