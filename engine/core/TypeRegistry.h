@@ -166,6 +166,18 @@ public:
         return *this;
     }
 
+    /// After the field declared last is read (a scene file, a script's `set`), calls fn on the component:
+    /// for components that act on an edit at once, such as colliders rebuilding their shape.
+    template <class B>
+    TypeBuilder& ThenCall(void (B::*fn)()) {
+        FieldInfo& f = info_.fields.back();
+        f.read = [read = std::move(f.read), fn](Component& c, const nlohmann::json& j, FieldReader& r) {
+            read(c, j, r);
+            (static_cast<T&>(c).*fn)();
+        };
+        return *this;
+    }
+
     /// A public operation with no argument or one argument of a kind Arg carries.
     template <class R, class B>
         requires std::is_base_of_v<B, T>

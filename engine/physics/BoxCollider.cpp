@@ -11,7 +11,7 @@ namespace tiptoe {
 
 void BoxCollider::Register(TypeBuilder<BoxCollider>& type) {
     type.Base<Collider>();
-    type.Field("size", &BoxCollider::size);
+    type.Field("size", &BoxCollider::size).ThenCall(&Collider::Refresh);
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const Vec3& scale, bool,

@@ -12,9 +12,9 @@ namespace tiptoe {
 
 void CapsuleCollider::Register(TypeBuilder<CapsuleCollider>& type) {
     type.Base<Collider>();
-    type.Field("radius", &CapsuleCollider::radius);
-    type.Field("height", &CapsuleCollider::height);
-    type.Field("direction", &CapsuleCollider::direction);
+    type.Field("radius", &CapsuleCollider::radius).ThenCall(&Collider::Refresh);
+    type.Field("height", &CapsuleCollider::height).ThenCall(&Collider::Refresh);
+    type.Field("direction", &CapsuleCollider::direction).ThenCall(&Collider::Refresh);
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale, bool,

@@ -9,10 +9,10 @@
 namespace tiptoe {
 
 void Collider::Register(TypeBuilder<Collider>& type) {
-    type.Field("isTrigger", &Collider::isTrigger);
-    type.Field("center", &Collider::center);
-    type.Field("friction", &Collider::friction);
-    type.Field("restitution", &Collider::restitution);
+    type.Field("isTrigger", &Collider::isTrigger).ThenCall(&Collider::Refresh);
+    type.Field("center", &Collider::center).ThenCall(&Collider::Refresh);
+    type.Field("friction", &Collider::friction).ThenCall(&Collider::Refresh);
+    type.Field("restitution", &Collider::restitution).ThenCall(&Collider::Refresh);
 }
 
 Collider::Collider() = default;

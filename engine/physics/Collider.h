@@ -5,7 +5,10 @@
 //     Rigidbody), becomes part of that body's shape (a compound, each part placed where its object is);
 //   - any other collider is a Bullet object of its own that follows its Transform: static when no
 //     Rigidbody is above it, otherwise it moves with that body (triggers on the body or its children).
-// Fields may be edited at run time; the physics world notices the change at its next step.
+// Fields may be edited at run time. Edits from scene files and scripts (`set`), and edits in the first
+// steps after the collider joins (code that sets up a new collider), apply at the next step; code that
+// edits a collider later calls Refresh(), which rebuilds it at once (an edit made without it is still
+// found, a few colliders a step, applied late and warned about).
 //
 // Scene files: {"type": "BoxCollider", "fields": {"size": [1, 2, 1], "center": [0, 1, 0],
 //               "isTrigger": true, "friction": 0.6, "restitution": 0}}
@@ -46,7 +49,7 @@ public:
     Rigidbody* AttachedRigidbody() const { return body_; }
     /// True while the collider takes part in the physics world.
     bool InWorld() const { return physics_ != nullptr; }
-    /// Rebuilds the shape now (after editing data the world does not watch, such as mesh vertices).
+    /// Rebuilds the collider from its fields now: after code edits them (or data such as mesh vertices).
     void Refresh();
 
     /// Appends the collider's surface in world space as triangles (navigation bakes, debug drawing).
@@ -89,6 +92,8 @@ private:
     uint32_t id_ = 0;          // stable order of contact events
     uint32_t generation_ = 0;  // bumped at every join, so stale events are dropped
     unsigned syncedVersion_ = 0;
+    uint64_t joinedStep_ = 0;     // the physics world's step count when it joined
+    bool warnedLateEdit_ = false;  // an edit without Refresh was reported
     int appliedLayer_ = 0;
     Vec3 appliedScale_{1.0f};
 };

@@ -10,9 +10,9 @@ namespace tiptoe {
 
 void MeshCollider::Register(TypeBuilder<MeshCollider>& type) {
     type.Base<Collider>();
-    type.Field("vertices", &MeshCollider::vertices);
-    type.Field("indices", &MeshCollider::indices);
-    type.Field("convex", &MeshCollider::convex);
+    type.Field("vertices", &MeshCollider::vertices).ThenCall(&Collider::Refresh);
+    type.Field("indices", &MeshCollider::indices).ThenCall(&Collider::Refresh);
+    type.Field("convex", &MeshCollider::convex).ThenCall(&Collider::Refresh);
 }
 
 std::string MeshCollider::Problem() const {

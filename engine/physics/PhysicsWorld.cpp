@@ -40,6 +40,12 @@ bool Moving(const btCollisionObject* o) {
 
 // Contact points closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float kContactOffset = 0.01f;
+// Colliders compare their fields with what was applied every step for this many steps after they join
+// (code sets a new collider's fields right after adding it, or in a Start); after that an edit comes
+// through Refresh (scene files and scripts call it), and a few colliders a step are still compared, so
+// that an edit made without it is applied late rather than never.
+constexpr uint64_t kFreshSteps = 50;
+constexpr size_t kSweepPerStep = 16;
 // Rays and sweeps longer than this are cut (an infinite ray would make Bullet's maths overflow).
 constexpr float kMaxQueryDistance = 1e5f;
 
@@ -261,6 +267,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.generation_ = ++nextGeneration_;
     c.slot_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
+    c.joinedStep_ = steps_;
+    joined_.push_back(&c);
     changes_.Watch(c.Object().GetTransform());
     RefreshCollider(c);
 }
@@ -268,6 +276,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
 void PhysicsWorld::RemoveCollider(Collider& c) {
     if (c.physics_ != this) return;
     ForgetCollider(c);
+    std::erase(joined_, &c);
     changes_.Unwatch(c.Object().GetTransform());
     Rigidbody* rb = c.body_;
     bool merged = c.merged_;
@@ -821,7 +830,31 @@ void PhysicsWorld::Sync(float step, bool forStep) {
             rb.lastPosition_ = position;
         }
     }
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncColliderFields(*colliders_[i]);
+    for (size_t i = 0; i < joined_.size();) {
+        Collider& c = *joined_[i];
+        SyncColliderFields(c);
+        if (steps_ - c.joinedStep_ < kFreshSteps) {
+            ++i;
+        } else {
+            joined_[i] = joined_.back();
+            joined_.pop_back();
+        }
+    }
+    for (size_t k = 0; k < kSweepPerStep && k < colliders_.size(); ++k) {
+        Collider& c = *colliders_[sweep_++ % colliders_.size()];
+        if (!FieldsEdited(c)) continue;
+        if (!c.warnedLateEdit_) {
+            c.warnedLateEdit_ = true;
+            Log::Warning("collider on '" + ObjectPath(&c.Object()) +
+                         "' was edited in code without Refresh(); the edit is applied late");
+        }
+        SyncColliderFields(c);
+    }
+}
+
+bool PhysicsWorld::FieldsEdited(const Collider& c) {
+    return c.Key() != c.appliedKey_ || c.isTrigger != c.appliedTrigger_ || c.friction != c.appliedFriction_ ||
+           c.restitution != c.appliedRestitution_;
 }
 
 void PhysicsWorld::SyncColliderFields(Collider& c) {
@@ -844,6 +877,8 @@ void PhysicsWorld::SyncObject(GameObject& object) {
         if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
             if (rb->physics_ == this) SyncBodyPose(*rb);
         } else if (auto* c = dynamic_cast<Collider*>(component.get())) {
+            if (c->physics_ != this) continue;
+            SyncColliderFields(*c);  // an object that moves is looked at whole
             if (c->physics_ == this) SyncColliderPose(*c);
         }
     }

@@ -3,9 +3,10 @@
 // components' FixedUpdate. Each step costs in proportion to what changed, not to how much there is:
 //   1. moves asked for with MovePosition/MoveRotation are applied; colliders and bodies whose Transform
 //      (or object's layer) changed since the last step are updated in Bullet, found from the list of
-//      changed Transforms the world keeps for the objects it follows; colliders and bodies whose fields
-//      were edited are updated (fields are plain members any code writes, so a few fields of each are
-//      compared: the one look at every collider and body in a step);
+//      changed Transforms the world keeps for the objects it follows; edited colliders are rebuilt
+//      (see Collider.h for how edits are seen) and edited body settings applied (game code writes
+//      them as plain fields, so a few fields of every body are compared: the one look at every body
+//      in a step);
 //   2. Bullet steps once by exactly the fixed step (no substeps of its own);
 //   3. the dynamic bodies Bullet moved (its motion-state call-back names them) write their pose back to
 //      their Transforms; a sleeping body costs nothing here;
@@ -168,6 +169,7 @@ private:
     void SyncObject(GameObject& object);
     void SyncColliderPose(Collider& c);
     void SyncColliderFields(Collider& c);
+    static bool FieldsEdited(const Collider& c);
     void SyncBodyPose(Rigidbody& rb);
     void PrepareBodies(float step);
     void WriteBack();
@@ -206,6 +208,8 @@ private:
     std::vector<Rigidbody*> bodies_;
     TransformChanges changes_;            // the Transforms of every collider's and body's object
     std::vector<Transform*> changed_;     // taken from changes_ for one sync
+    std::vector<Collider*> joined_;       // joined in the last few steps: their fields are compared
+    size_t sweep_ = 0;                    // where the comparison of a few colliders a step goes on
     std::vector<Rigidbody*> pending_;     // asked to move or woken by a script since the last step
     std::vector<Rigidbody*> prepared_;    // may move in the coming step (step velocity, climbing)
     std::vector<Rigidbody*> moved_;       // moved by Bullet in this step (motion-state call-back)

@@ -10,7 +10,7 @@ namespace tiptoe {
 
 void SphereCollider::Register(TypeBuilder<SphereCollider>& type) {
     type.Base<Collider>();
-    type.Field("radius", &SphereCollider::radius);
+    type.Field("radius", &SphereCollider::radius).ThenCall(&Collider::Refresh);
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const Vec3& scale, bool,

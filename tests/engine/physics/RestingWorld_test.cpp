@@ -3,6 +3,10 @@
 #include <functional>
 #include <ostream>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FieldCodec.h"
+#include "engine/core/Log.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -114,7 +118,44 @@ INSTANTIATE_TEST_SUITE_P(
         Parting{"the layers stop meeting",
                 [](PhysicsWorld& physics, Rigidbody&, BoxCollider&) { physics.SetLayerCollision(0, 0, false); }},
         Parting{"the zone shrinks",
-                [](PhysicsWorld&, Rigidbody&, BoxCollider& zone) { zone.size = {0.2f, 0.2f, 0.2f}; }}));
+                [](PhysicsWorld&, Rigidbody&, BoxCollider& zone) {
+                    zone.size = {0.2f, 0.2f, 0.2f};
+                    zone.Refresh();
+                }}));
+
+// Scripts and scene files set fields through the type registry, the way this reader does.
+class ScriptLikeReader : public FieldReader {
+public:
+    GameObject* ResolveObject(std::string_view) override { return nullptr; }
+    std::shared_ptr<const PrefabAsset> LoadPrefab(std::string_view) override { return nullptr; }
+    void Error(const std::string& message) override { ADD_FAILURE() << message; }
+    TypeRegistry& Types() override { return TypeRegistry::Global(); }
+};
+
+TEST_F(RestingWorldTest, ColliderEditsLongAfterJoiningAreApplied) {
+    std::vector<BoxCollider*> posts;
+    for (int i = 0; i < 40; ++i) posts.push_back(Box("Post" + std::to_string(i), {i * 2.0f, 1, 10}, {0.2f, 2, 0.2f}));
+    std::vector<std::string> warnings;
+    int listener = Log::AddListener([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Warning) warnings.emplace_back(text);
+    });
+    Steps(100);
+    auto hitsPost = [&](int i) { return HitAt({i * 2.0f + 0.5f, 1, 0}, {0, 0, 1}) == &posts[i]->Object(); };
+    ASSERT_FALSE(hitsPost(3));
+
+    // As a script's `set`: rebuilt at once, before any step.
+    ScriptLikeReader reader;
+    posts[3]->Type().FindField("size")->read(*posts[3], nlohmann::json::array({1.5f, 2, 0.2f}), reader);
+    EXPECT_TRUE(hitsPost(3)) << "the wider post is in the ray's way";
+
+    // In code without Refresh: found by the few colliders compared each step, late but not lost.
+    posts[30]->size = {1.5f, 2, 0.2f};
+    Steps(5);
+    EXPECT_TRUE(hitsPost(30));
+    Log::RemoveListener(listener);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Post30"), std::string::npos) << warnings[0];
+}
 
 }  // namespace
 }  // namespace tiptoe::test
