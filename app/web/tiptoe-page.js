@@ -11,16 +11,30 @@
 
   // Saves live in /data on IndexedDB: read back before the game starts, written back after each
   // committed change (the game asks through tiptoe.flush) and when the page goes away.
-  function flush() {
-    if (!window.Module || !Module.FS) return;
+  const afterFlush = [];
+  function flush(then) {
+    if (then) afterFlush.push(then);
+    if (!window.Module || !Module.FS) { afterFlush.splice(0).forEach((f) => f()); return; }
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     Module.FS.syncfs(false, (err) => {
       syncing = false;
       if (err) console.error('tiptoe: saving to the browser storage failed: ' + err);
-      if (syncAgain) { syncAgain = false; flush(); }
+      if (syncAgain) { syncAgain = false; flush(); return; }
+      afterFlush.splice(0).forEach((f) => f());
     });
   }
+
+  // The browser may take the WebGL context away (a busy or sleeping GPU). The game cannot rebuild its
+  // GPU data in place, so the page keeps the saves and starts again with a new context.
+  $('canvas').addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    window.tiptoe.contextLost = true;
+    console.warn('tiptoe: the graphics context was lost; saving and reloading the page');
+    $('status').textContent = 'The graphics were lost. Starting again…';
+    $('loading').classList.remove('hidden');
+    flush(() => location.reload());
+  });
 
   function start(args) {
     if (started) return;
@@ -40,6 +54,7 @@
     flush,                 // write the saves to IndexedDB now
     writeFile: (path, text) => Module.FS.writeFile(path, text),
     ready: false,          // true once the content is loaded and the saves are read
+    contextLost: false,    // true once the browser took the WebGL context away (the page reloads)
   };
 
   window.Module = {
@@ -77,6 +92,6 @@
     if (!document.fullscreenElement && el.requestFullscreen) el.requestFullscreen().catch(() => {});
     else if (document.exitFullscreen) document.exitFullscreen().catch(() => {});
   });
-  addEventListener('pagehide', flush);
+  addEventListener('pagehide', () => flush());
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') flush(); });
 })();

@@ -1,9 +1,8 @@
 #pragma once
 // Work for threads that outlive it. A job goes to an idle worker thread, or to a new one when all are
-// busy; worker threads are never ended, so there are as many as jobs ever ran at once (a handful).
-// In the browser a thread that ends hands its stack and thread data back to the heap from the main
-// thread while the worker is still unwinding on them; with threads started per job the game's heap was
-// seen corrupted there (a worker stopping in the allocator). Kept threads never take that path.
+// busy; worker threads are never ended, so there are as many as jobs ever ran at once (a handful). In the
+// browser every thread is a Web Worker taken from a small pool made at start-up (a thread beyond it
+// starts only once the page's script returns to the browser): kept threads keep within that pool.
 #include <functional>
 
 namespace tiptoe {

@@ -74,8 +74,16 @@ void SdlInput::Pump(Vec2 screenSize) {
     if (!events_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(&e, screenSize);
-    if (input_.CursorLocked() != cursorLocked_) {
-        cursorLocked_ = input_.CursorLocked();
+    bool lock = input_.CursorLocked();
+#ifdef __EMSCRIPTEN__
+    // A browser locks the pointer only right after a mouse click, and the request waits for the page's
+    // next input event: asked before any click, a finger's touch would carry it and be refused (an error
+    // on the page). So the pointer is locked once a mouse button has been pressed, and never on a touch
+    // screen, where fingers look with the on-screen pad.
+    lock = lock && mouseClicked_ && !input_.TouchSeen();
+#endif
+    if (lock != cursorLocked_) {
+        cursorLocked_ = lock;
         SDL_SetRelativeMouseMode(cursorLocked_ ? SDL_TRUE : SDL_FALSE);
     }
 }
@@ -127,6 +135,7 @@ void SdlInput::Handle(const void* raw, Vec2 screenSize) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.which != SDL_TOUCH_MOUSEID) mouseClicked_ = true;
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             MouseButton b;
             if (e.button.button == SDL_BUTTON_LEFT) {

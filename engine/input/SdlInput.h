@@ -42,6 +42,7 @@ private:
     bool closed_ = false;
     bool fullscreenRequested_ = false;
     bool cursorLocked_ = false;
+    bool mouseClicked_ = false;  // a mouse button (not a finger) was pressed
     std::vector<void*> gamepads_;  // SDL_GameController*
     std::vector<KeyCode> keysDown_;
 };

@@ -48,6 +48,7 @@ private:
     std::string error_;
     std::string body_;
     bool tooLarge_ = false;
+    bool ended_ = false;  // the browser's request has ended (web build)
     void* easy_ = nullptr;
 };
 

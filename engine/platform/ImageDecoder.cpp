@@ -1,9 +1,7 @@
 #include "engine/platform/ImageDecoder.h"
 
-#ifndef __EMSCRIPTEN__
 #include <SDL.h>
 #include <SDL_image.h>
-#endif
 
 #include <cstring>
 
@@ -73,10 +71,6 @@ bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::st
                 " pixels; at most " + std::to_string(maxSide) + " a side is accepted";
         return false;
     }
-#ifdef __EMSCRIPTEN__
-    error = "pictures are not decoded in this build";
-    return false;
-#else
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = SDL_GetError();
@@ -109,7 +103,6 @@ bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::st
     }
     SDL_FreeSurface(rgba);
     return sameSize;
-#endif
 }
 
 }  // namespace tiptoe

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libraries of the web build (SDL2, SDL2_mixer, Bullet, Recast/Detour, SQLite) for
-# WebAssembly from Debian's source packages, once per version, into a cache folder.
+# Builds the libraries of the web build (SDL2, SDL2_mixer, SDL2_image with libpng, libjpeg and zlib,
+# Bullet, Recast/Detour, SQLite) for WebAssembly from Debian's source packages, once per version, into a
+# cache folder.
 # Prints the install prefix on its last line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -12,12 +13,18 @@ sdl2=(libsdl2 bookworm 2.26.5+dfsg)
 mixer=(libsdl2-mixer bookworm 2.6.2+dfsg)
 bullet=(bullet bookworm 3.24+dfsg)
 sqlite=(sqlite3 bookworm 3.40.1)
+# The picture decoders read downloaded (untrusted) files: built with Debian's patches applied.
+image=(libsdl2-image bookworm 2.6.3+dfsg)
+png=(libpng1.6 bookworm 1.6.39)
+jpeg=(libjpeg-turbo bookworm 2.1.5)
+zlib=(zlib bookworm 1.2.13.dfsg)
 # bookworm's recastnavigation source is not on the mirror; unstable's 1.6.0 has the same API.
 recast=(recastnavigation unstable 1.6.0+dfsg)
 
 # Bump the recipe when the build flags below change, so caches are rebuilt.
-recipe=3
+recipe=4
 key="r${recipe}_sdl2-${sdl2[2]}_mixer-${mixer[2]}_bullet-${bullet[2]}_sqlite-${sqlite[2]}_recast-${recast[2]}"
+key+="_image-${image[2]}_png-${png[2]}_jpeg-${jpeg[2]}_zlib-${zlib[2]}"
 prefix="$cache/$key"
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
 
@@ -39,13 +46,28 @@ fetch() {  # name suite version -> prints the unpacked source folder
     echo "$dir"
 }
 
+fetch_patched() {  # name suite version -> prints the source folder with Debian's patches applied
+    local name=$1 suite=$2 version=$3 dir="$src/$1-$3-patched"
+    if [ ! -d "$dir" ]; then
+        apt-get source -qq --download-only "$name/$suite" >/dev/null 2>&1 || true
+        local dsc
+        dsc=$(ls "${name}_${version}"-*.dsc 2>/dev/null | head -n 1)
+        [ -n "$dsc" ] || { echo "error: could not download the source of $name $version" >&2; exit 1; }
+        rm -rf "$dir.tmp"
+        # apt checked the files against the archive's signed lists; dpkg-source unpacks and patches.
+        dpkg-source --no-check -x "$dsc" "$dir.tmp" >/dev/null || { echo "error: could not unpack $dsc" >&2; exit 1; }
+        mv "$dir.tmp" "$dir"
+    fi
+    echo "$dir"
+}
+
 cmake_build() {  # source-dir build-name cmake-args...
     local dir=$1 name=$2; shift 2
     emcmake cmake -S "$dir" -B "$src/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-pthread -DCMAKE_CXX_FLAGS=-pthread "$@" > "$src/build-$name.log" 2>&1 \
         || { tail -30 "$src/build-$name.log" >&2; echo "error: configuring $name failed" >&2; exit 1; }
-    cmake --build "$src/build-$name" --target install >> "$src/build-$name.log" 2>&1 \
+    cmake --build "$src/build-$name" --target install -j"${TIPTOE_WEB_JOBS:-4}" >> "$src/build-$name.log" 2>&1 \
         || { tail -30 "$src/build-$name.log" >&2; echo "error: building $name failed" >&2; exit 1; }
 }
 
@@ -76,5 +98,30 @@ emcc -O2 -pthread -c "$src/sqlite-amalgamation/sqlite3.c" -o "$src/sqlite3.o" -D
 mkdir -p "$prefix/lib" "$prefix/include"
 emar rcs "$prefix/lib/libsqlite3.a" "$src/sqlite3.o"
 cp "$src/sqlite-amalgamation/sqlite3.h" "$prefix/include/"
+
+# zlib by hand: its CMake file builds a shared library, which this toolchain does not make.
+d=$(fetch_patched "${zlib[@]}")
+mkdir -p "$src/zlib-objects"
+cp "$d/zconf.h.in" "$prefix/include/zconf.h"
+cp "$d/zlib.h" "$prefix/include/"
+for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
+    emcc -O2 -pthread -DHAVE_UNISTD_H -DHAVE_STDARG_H -I"$prefix/include" -c "$d/$f.c" -o "$src/zlib-objects/$f.o"
+done
+emar rcs "$prefix/lib/libz.a" "$src/zlib-objects"/*.o
+d=$(fetch_patched "${png[@]}")
+cmake_build "$d" png -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
+    -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_EXECUTABLES=ON
+d=$(fetch_patched "${jpeg[@]}")
+# The size checks run test programs, which fails under this toolchain: the sizes of wasm32 given.
+cmake_build "$d" jpeg -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+d=$(fetch_patched "${image[@]}")
+# PNG and JPEG only (what the cross-promotion pictures are), through libpng and libjpeg.
+no_formats=()
+for f in AVIF BMP GIF JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do no_formats+=("-DSDL2IMAGE_$f=OFF"); done
+cmake_build "$d" image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
+    -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
+    -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF "${no_formats[@]}"
 touch "$prefix/.complete"
 echo "$prefix"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the web build and its browser test need (does nothing when present).
 set -euo pipefail
-packages=(emscripten ninja-build tcl chromium nodejs)
+packages=(emscripten ninja-build tcl chromium nodejs dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

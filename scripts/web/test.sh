@@ -3,6 +3,7 @@
 # Screenshots and the console go to build-web/browser-test/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+./scripts/web/install-web-tools.sh
 site=$(./scripts/web/build.sh | tail -n 1)
 out="${TIPTOE_WEB_BUILD_DIR:-build-web}/browser-test"
 echo "Playing the web build in headless Chromium (screenshots in $out)"

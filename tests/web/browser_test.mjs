@@ -1,12 +1,18 @@
 // Plays the web build in headless Chromium: the page loads, the splash leads to the menu and the
-// game-play scene (driven by the game's own script driver), the console carries the game's log lines
-// and no errors, a screenshot is taken, and after a reload the saved progress is found again.
+// game-play scene (driven by the game's own script driver), the cross-promotion pictures come from a
+// loopback server and are decoded in the page, a touch shows the touch controls, a click asks for
+// pointer lock and the mouse turns the view, the console carries the game's log lines and no errors,
+// screenshots are taken, and after a reload the saved progress is found again.
+//
+// When the browser takes the WebGL context away (seen on a machine under heavy load) the page reloads;
+// the test then says so and plays everything once more in a new browser.
 //
 //   node --experimental-websocket tests/web/browser_test.mjs SITE_DIR OUT_DIR
 //
 // Prints "N passed, N failed" and exits non-zero on any failure.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -78,15 +84,17 @@ class Page {
     const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(ws, sessionId);
     page.send = (m, p) => send(m, p, sessionId);
-    page.console = [];
+    page.console = [];   // since the last navigation
+    page.history = [];   // the whole run
+    page.record = (entry) => { page.console.push(entry); page.history.push(entry); };
     client.listeners.push((msg) => {
       if (msg.sessionId !== sessionId) return;
       if (msg.method === 'Runtime.consoleAPICalled') {
-        page.console.push({ type: msg.params.type, text: msg.params.args.map((a) => a.value ?? a.description ?? '').join(' ') });
+        page.record({ type: msg.params.type, text: msg.params.args.map((a) => a.value ?? a.description ?? '').join(' ') });
       } else if (msg.method === 'Log.entryAdded') {
-        page.console.push({ type: 'browser-' + msg.params.entry.level, text: msg.params.entry.text });
+        page.record({ type: 'browser-' + msg.params.entry.level, text: msg.params.entry.text });
       } else if (msg.method === 'Runtime.exceptionThrown') {
-        page.console.push({ type: 'exception', text: msg.params.exceptionDetails.exception?.description || msg.params.exceptionDetails.text });
+        page.record({ type: 'exception', text: msg.params.exceptionDetails.exception?.description || msg.params.exceptionDetails.text });
       }
     });
     await page.send('Runtime.enable');
@@ -118,7 +126,7 @@ class Page {
   }
 }
 
-const results = [];
+let results = [];
 async function check(name, fn) {
   try {
     await fn();
@@ -129,12 +137,47 @@ async function check(name, fn) {
     console.log(`[ FAIL ] ${name}: ${e.message}`);
   }
 }
+const consoleErrors = (page) => page.console.filter((c) => c.type === 'exception' || c.type === 'error' || /(^|\s)error:|abort/i.test(c.text));
 const gameLines = (page) => page.eval('JSON.stringify(window.tiptoe.lines)').then(JSON.parse);
+const hasLine = (text) => `window.tiptoe.lines.some((l) => l.includes(${JSON.stringify(text)}))`;
+// The value a script's `print SUBJECT` gave: "SUBJECT = value".
+async function printed(page, subject) {
+  const lines = await gameLines(page);
+  const line = lines.filter((l) => l.startsWith(subject + ' = ')).pop();
+  if (line === undefined) throw new Error(`the game printed no "${subject}"`);
+  return line.slice(subject.length + 3);
+}
 
-async function main() {
-  const server = await startAndWaitFor('python3', [path.join(root, 'scripts/web/serve.py'), siteDir, '--port', '0'],
-    /served at (http:\/\/127\.0\.0\.1:\d+\/)/, 'the web server');
-  const base = server.match[1];
+// The cross-promotion service's catalogue and pictures, as a promotion server would give them: another
+// origin, so it answers with the headers a cross-origin isolated page needs.
+function startPictureServer() {
+  const files = {
+    '/large.png': ['image/png', fs.readFileSync(path.join(root, 'content/textures/promo_rooftop_cat.png'))],
+    '/small.jpg': ['image/jpeg', fs.readFileSync(path.join(here, 'promo_small.jpg'))],
+  };
+  const hits = {};
+  const server = http.createServer((req, res) => {
+    hits[req.url] = (hits[req.url] || 0) + 1;
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const headers = { 'Access-Control-Allow-Origin': '*', 'Cross-Origin-Resource-Policy': 'cross-origin' };
+    if (req.url === '/cp.json') {
+      // This game's slot (9) points at the one game listed.
+      const catalogue = { cp: [{ gameName: 'Rooftop Cat', smallCpLink: `${base}/small.jpg`, largeCpLink: `${base}/large.png`,
+        bundleID: 'com.example.rooftopcat' }], CPIndex: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0] };
+      res.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(catalogue));
+    } else if (files[req.url]) {
+      res.writeHead(200, { ...headers, 'Content-Type': files[req.url][0] });
+      res.end(files[req.url][1]);
+    } else {
+      res.writeHead(404, headers);
+      res.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, hits })));
+}
+
+async function startBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tiptoe-chromium-'));
   const flags = ['--headless=new', '--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
     '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -143,8 +186,48 @@ async function main() {
   // Software GL is slow on a busy machine: without the watchdog's limit the page keeps its WebGL context.
   // Chromium refuses to start as root with its sandbox on; our users are not root.
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
-  const browser = await startAndWaitFor(findChromium(), flags, /DevTools listening on (ws:\/\/\S+)/, 'chromium');
+  return startAndWaitFor(findChromium(), flags, /DevTools listening on (ws:\/\/\S+)/, 'chromium');
+}
+
+// The canvas's place on the page, for synthetic input.
+const canvasBox = (page) => page.eval('(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; })()');
+
+async function touchAndLook(page) {
+  const box = await canvasBox(page);
+  // A drag on the right half: the look pad's side of the screen.
+  const x = box.x + box.w * 0.75, y = box.y + box.h * 0.5;
+  const point = (dx) => [{ x: x + dx, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(0) });
+  for (let i = 1; i <= 5; ++i) {
+    await sleep(50);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(i * 20) });
+  }
+  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+async function clickAndMouseLook(page) {
+  const box = await canvasBox(page);
+  const x = Math.round(box.x + box.w / 2), y = Math.round(box.y + box.h / 2);
+  const mouse = (type, mx, extra = {}) => page.send('Input.dispatchMouseEvent', { type, x: mx, y, button: 'left', clickCount: 1, ...extra });
+  await mouse('mousePressed', x);
+  await mouse('mouseReleased', x);
+  // The game asks for the lock at its next frame and the browser grants it at the next input event: the
+  // mouse moves on until it has.
+  let locked = false;
+  for (let i = 1; i <= 40 && !(locked && i > 10); ++i) {
+    await sleep(50);
+    await mouse('mouseMoved', x + (i % 20) * 10, { button: 'none' });
+    locked = locked || await page.eval('document.pointerLockElement === document.getElementById("canvas")');
+  }
+  return locked;
+}
+
+// One whole visit and reload in a new browser. Returns whether the WebGL context was lost on the way.
+async function attempt(base, pictures, picturesBase) {
+  results = [];
+  const browser = await startBrowser();
   const page = await Page.open(browser.match[1], base);
+  const contextLost = () => page.history.some((c) => c.text.includes('graphics context was lost'));
 
   let timings = { ready: 0, splash: 0 };
   await check('the page loads its content and is ready to start', async () => {
@@ -152,7 +235,8 @@ async function main() {
     await page.waitFor('document.getElementById("start") && !document.getElementById("start").classList.contains("hidden")', 'the tap-to-start screen', 5);
   });
 
-  // The first visit: splash, privacy accepted, menu, then the game-play scene.
+  // The first visit: splash, privacy accepted, menu, then the game-play scene; then the promotion
+  // panel, a touch, and the mouse. The script waits while the test looks and gives input.
   const firstVisit = [
     '#! --scene 0',
     'wait 3.05',
@@ -168,51 +252,147 @@ async function main() {
     'wait 1',
     'echo web: the game-play scene is up',
     'wait-real 3',
+    'expect analytics "CP : LargeCPDownloadFSuccess"',
+    'expect analytics "CP : SmallCPDownloadFSuccess"',
+    'activate Canvas/BigPromo true',
+    'wait-real 1',
+    'echo web: the promotion is up',
+    'wait-real 3',
   ].join('\n');
   await check('the splash leads to the menu and the game-play scene', async () => {
+    // The promotion catalogue comes from the loopback server (a data-folder setting, as a tester sets it).
+    const config = JSON.stringify({ crossPromotion: { catalogueLink: `${picturesBase}/cp.json` } });
+    await page.eval(`window.tiptoe.writeFile('/data/game_config.json', ${JSON.stringify(config)}); true`);
     await page.eval(`window.tiptoe.writeFile('/tmp/first.tts', ${JSON.stringify(firstVisit)}); window.tiptoe.start(['--script', '/tmp/first.tts']); true`);
-    await page.waitFor('window.tiptoe.lines.some((l) => l.includes("scene \'splash\' (0) loaded"))', 'the splash', 30);
+    await page.waitFor(hasLine("scene 'splash' (0) loaded"), 'the splash', 30);
     timings = await page.eval(`(() => { const t = window.tiptoe; const i = t.lines.findIndex((l) => l.includes("scene 'splash' (0) loaded")); return { ready: t.readyAt, splash: t.times[i] }; })()`);
-    await page.waitFor('window.tiptoe.lines.some((l) => l.includes("web: the menu is up"))', 'the menu', 60);
-    await page.waitFor('window.tiptoe.lines.some((l) => l.includes("web: the game-play scene is up"))', 'the game-play scene', 60);
+    await page.waitFor(hasLine('web: the menu is up'), 'the menu', 60);
+    await page.waitFor(hasLine('web: the game-play scene is up'), 'the game-play scene', 60);
   });
   await check('a screenshot of the game-play scene shows a drawn picture', async () => {
     const file = path.join(outDir, 'web-gameplay.png');
     await page.screenshot(file);
-    fs.writeFileSync(path.join(outDir, 'console.json'), JSON.stringify(page.console, null, 1));
     const size = fs.statSync(file).size;
     // A blank canvas compresses to a few kilobytes; a drawn room with its interface does not.
     if (size < 20000) throw new Error(`the screenshot is ${size} bytes: nothing drawn?`);
   });
+  await check('the cross-promotion pictures are downloaded and decoded in the browser', async () => {
+    await page.waitFor(`${hasLine('web: the promotion is up')} || ${hasLine('expected')}`, 'the promotion panel', 30);
+    const failed = (await gameLines(page)).filter((l) => l.includes('expected') || l.includes('CP: the'));
+    if (failed.length) throw new Error(failed.join(' | '));
+    if (!pictures.hits['/large.png'] || !pictures.hits['/small.jpg']) throw new Error('the pictures were not asked for: ' + JSON.stringify(pictures.hits));
+    await page.screenshot(path.join(outDir, 'web-promotion.png'));
+  });
   await check('the console carries the game\'s lines and no errors', async () => {
+    fs.writeFileSync(path.join(outDir, 'console.json'), JSON.stringify(page.console, null, 1));
     const lines = await gameLines(page);
     if (!lines.some((l) => l.startsWith('tiptoe') || l.includes('scene'))) throw new Error('no game log lines: ' + lines.slice(0, 5));
-    // The catalogue download has no server in this test: its failure is the game's own expected line.
-    const expected = (text) => text.includes('error: CP:');
-    const bad = page.console.filter((c) => !expected(c.text) && (c.type === 'exception' || c.type === 'error' ||
-      /(^|\s)error:|abort/i.test(c.text)));
+    const bad = consoleErrors(page);
     if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 5).join(' | '));
   });
 
-  // The saves survive a reload: the privacy answer is there, so the splash goes straight on.
+  // The saves survive a reload: the privacy answer is there, so the splash goes straight on. This visit
+  // has had no taps yet (a script's taps count as touches), so it then tries the mouse and a touch.
+  const again = [
+    '#! --scene 0',
+    'frames 1',
+    'print pref PrivacyPolicy',
+    'expect pref PrivacyPolicy 1',
+    'echo web: progress kept',
+    'load-scene 2',
+    'wait-until scene 2 within 30',
+    'wait-until active Canvas/Objective true within 30',
+    'wait 4',
+    'call Canvas/Objective/Card/Ok Button.Press',
+    'wait 1',
+    'print field Player Transform.eulerAngles',
+    'echo web: mouse now',
+    'wait-real 5',
+    'print field Player Transform.eulerAngles',
+    'echo web: mouse checked',
+    'wait-real 2',
+    'echo web: all done',
+  ].join('\n');
   await check('the saved progress is found again after a reload', async () => {
-    await page.eval('window.tiptoe.flush(); true');
-    await sleep(1000);
+    await page.eval('new Promise((done) => window.tiptoe.flush(done))');
     await page.navigate(base);
     await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load again', 90);
-    const again = ['#! --scene 0', 'frames 1', 'print pref PrivacyPolicy', 'expect pref PrivacyPolicy 1', 'echo web: progress kept'].join('\n');
     await page.eval(`window.tiptoe.writeFile('/tmp/again.tts', ${JSON.stringify(again)}); window.tiptoe.start(['--script', '/tmp/again.tts']); true`);
-    await page.waitFor('window.tiptoe.lines.some((l) => l.includes("web: progress kept") || l.includes("expected"))', 'the saved value', 60);
+    await page.waitFor(`${hasLine('web: progress kept')} || ${hasLine('expected')}`, 'the saved value', 60);
     const lines = await gameLines(page);
     if (!lines.some((l) => l.includes('web: progress kept'))) throw new Error(lines.slice(-5).join(' | '));
   });
+  await check('a click asks for pointer lock and the mouse turns the view', async () => {
+    await page.waitFor(hasLine('web: mouse now'), 'the mouse step', 60);
+    const before = await printed(page, 'field Player Transform.eulerAngles');
+    const pointerLocked = await clickAndMouseLook(page);
+    await page.waitFor(hasLine('web: mouse checked'), 'the view after the mouse', 30);
+    const after = await printed(page, 'field Player Transform.eulerAngles');
+    console.log(`        pointer lock ${pointerLocked ? 'granted' : 'not granted'}; the view turned from ${before} to ${after}`);
+    if (!pointerLocked) throw new Error('the canvas did not get pointer lock after a click');
+    if (after === before) throw new Error('the view did not turn with the mouse');
+    const bad = consoleErrors(page);
+    if (bad.length) throw new Error('errors on the page: ' + bad.map((b) => b.text).slice(0, 5).join(' | '));
+  });
 
+  // A third visit, as on a phone: a finger first (a script's taps count as touches, so none here).
+  const phone = [
+    '#! --scene 2',
+    'wait-until active Canvas/Objective true within 30',
+    'wait 4',
+    'call Canvas/Objective/Card/Ok Button.Press',
+    'wait 1',
+    'print active Canvas/Controls/Joystick',
+    'echo web: touch now',
+    'wait-real 4',
+    'print active Canvas/Controls/Joystick',
+    'echo web: touch checked',
+    'wait-real 3',
+    'echo web: all done',
+  ].join('\n');
+  await check('a touch shows the touch controls', async () => {
+    fs.writeFileSync(path.join(outDir, 'console-reload.json'), JSON.stringify(page.console, null, 1));
+    await page.navigate(base);
+    await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load again', 90);
+    await page.eval(`window.tiptoe.writeFile('/tmp/phone.tts', ${JSON.stringify(phone)}); window.tiptoe.start(['--script', '/tmp/phone.tts']); true`);
+    await page.waitFor(hasLine('web: touch now'), 'the touch step', 60);
+    const before = await printed(page, 'active Canvas/Controls/Joystick');
+    if (before !== 'false') throw new Error(`the touch controls showed before any touch (${before})`);
+    await touchAndLook(page);
+    await page.waitFor(hasLine('web: touch checked'), 'the touch controls', 30);
+    const after = await printed(page, 'active Canvas/Controls/Joystick');
+    if (after !== 'true') throw new Error(`after a touch the joystick is ${after}`);
+    await page.screenshot(path.join(outDir, 'web-touch.png'));
+  });
+  await check('the console of the phone visit carries no errors', async () => {
+    fs.writeFileSync(path.join(outDir, 'console-phone.json'), JSON.stringify(page.console, null, 1));
+    const bad = consoleErrors(page);
+    if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 5).join(' | '));
+  });
+  const lost = contextLost();
+  browser.child.kill('SIGKILL');
+  return { lost, timings };
+}
+
+async function main() {
+  const server = await startAndWaitFor('python3', [path.join(root, 'scripts/web/serve.py'), siteDir, '--port', '0'],
+    /served at (http:\/\/127\.0\.0\.1:\d+\/)/, 'the web server');
+  const base = server.match[1];
+  const pictures = await startPictureServer();
+  const picturesBase = `http://127.0.0.1:${pictures.server.address().port}`;
+
+  let run = await attempt(base, pictures, picturesBase);
+  if (run.lost) {
+    console.log('The browser took the WebGL context away during the run (a busy machine); playing once more.');
+    run = await attempt(base, pictures, picturesBase);
+  }
   const wasm = fs.statSync(path.join(siteDir, 'tiptoe.wasm')).size;
   const data = fs.statSync(path.join(siteDir, 'tiptoe.data')).size;
   console.log(`web build: wasm ${(wasm / 1e6).toFixed(2)} MB, data ${(data / 1e6).toFixed(2)} MB; ` +
-    `content loaded ${(timings.ready / 1000).toFixed(2)} s after the page began, splash on screen at ${(timings.splash / 1000).toFixed(2)} s`);
+    `content loaded ${(run.timings.ready / 1000).toFixed(2)} s after the page began, splash on screen at ${(run.timings.splash / 1000).toFixed(2)} s`);
   const failed = results.filter((r) => !r[1]).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);
+  pictures.server.close();
   cleanUp();
   process.exit(failed ? 1 : 0);
 }
