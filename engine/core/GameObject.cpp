@@ -78,7 +78,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (it == children_.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     children_.erase(it);
-    transform_.hasChildren_ = !children_.empty();
+    transform_.SetHasChildren(!children_.empty());
     owned->parent_ = nullptr;
     return owned;
 }
@@ -87,7 +87,7 @@ void GameObject::AddChild(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
     child->inWorld_ = false;
     children_.push_back(std::move(child));
-    transform_.hasChildren_ = true;
+    transform_.SetHasChildren(true);
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {

@@ -166,18 +166,15 @@ private:
 inline void Transform::MarkDirty() {
     ++version_;
     dirty_ = true;
-    NoteChange();
-    if (hasChildren_) MarkChildrenDirty();
+    if (propagates_) Propagate();
 }
 inline void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
     MarkDirty();
 }
 inline void Transform::SetLocalRotation(const Quat& r) {
-    // Most rotations come in unit length already; normalise only those that drifted.
-    float lengthSquared = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
-    bool unit = lengthSquared > 1.0f - 1e-5f && lengthSquared < 1.0f + 1e-5f;
-    localRotation_ = unit ? r : glm::normalize(r);
+    localRotation_ = r;
+    rotationUnchecked_ = true;  // normalised, if it drifted, when read
     MarkDirty();
 }
 inline void Transform::SetLocalScale(const Vec3& s) {

@@ -9,6 +9,7 @@ namespace tiptoe {
 void TransformChanges::Watch(Transform& t) {
     if (t.changes_ && t.changes_ != this) return;  // one gatherer per Transform
     t.changes_ = this;
+    t.propagates_ = true;
     ++t.watchers_;
 }
 
@@ -17,6 +18,7 @@ void TransformChanges::Unwatch(Transform& t) {
     if (t.gathered_) changed_[t.gatheredSlot_] = nullptr;
     t.gathered_ = false;
     t.changes_ = nullptr;
+    t.propagates_ = t.hasChildren_;
 }
 
 void TransformChanges::Take(std::vector<Transform*>& out) {
@@ -41,6 +43,19 @@ void Transform::Gather() {
     changes_->changed_.push_back(this);
 }
 
+void Transform::Propagate() {
+    NoteChange();
+    if (hasChildren_) MarkChildrenDirty();
+}
+
+void Transform::CheckRotation() const {
+    const Quat& r = localRotation_;
+    float lengthSquared = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    bool unit = lengthSquared > 1.0f - 1e-5f && lengthSquared < 1.0f + 1e-5f;
+    if (!unit) localRotation_ = glm::normalize(r);
+    rotationUnchecked_ = false;
+}
+
 void Transform::MarkChildrenDirty() {
     for (auto& child : owner_.Children()) child->GetTransform().MarkDirty();
 }
@@ -52,7 +67,7 @@ Transform* Transform::Parent() const {
 
 const Mat4& Transform::LocalToWorld() const {
     if (dirty_) {
-        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(LocalRotation()) *
                      glm::scale(Mat4(1.0f), localScale_);
         Transform* parent = Parent();
         world_ = parent ? parent->LocalToWorld() * local : local;
@@ -70,7 +85,7 @@ void Transform::SetPosition(const Vec3& world) {
 
 Quat Transform::Rotation() const {
     Transform* parent = Parent();
-    return parent ? parent->Rotation() * localRotation_ : localRotation_;
+    return parent ? parent->Rotation() * LocalRotation() : LocalRotation();
 }
 
 void Transform::SetRotation(const Quat& world) {
@@ -99,7 +114,7 @@ void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
     if (worldSpace) {
         SetRotation(r * Rotation());
     } else {
-        SetLocalRotation(localRotation_ * r);
+        SetLocalRotation(LocalRotation() * r);
     }
 }
 

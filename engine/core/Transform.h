@@ -46,12 +46,15 @@ public:
     // hundreds of objects.
     const Vec3& LocalPosition() const { return localPosition_; }
     inline void SetLocalPosition(const Vec3& p);
-    const Quat& LocalRotation() const { return localRotation_; }
+    const Quat& LocalRotation() const {
+        if (rotationUnchecked_) CheckRotation();
+        return localRotation_;
+    }
     inline void SetLocalRotation(const Quat& r);
     const Vec3& LocalScale() const { return localScale_; }
     inline void SetLocalScale(const Vec3& s);
     /// Local Euler angles in degrees (see QuatFromEuler for the order).
-    Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
+    Vec3 LocalEulerAngles() const { return EulerFromQuat(LocalRotation()); }
     void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
 
     /// World-space pose.
@@ -91,7 +94,15 @@ private:
     friend class World;
     friend class TransformChanges;
     inline void MarkDirty();
+    /// What MarkDirty does beyond its own flags: gather the change, mark the children.
+    void Propagate();
     void MarkChildrenDirty();
+    void SetHasChildren(bool has) {
+        hasChildren_ = has;
+        propagates_ = has || changes_;
+    }
+    /// Normalises a rotation set with a drifted length (most come in unit length already).
+    void CheckRotation() const;
     /// Puts a watched Transform on its gatherer's list (once until taken).
     void NoteChange() {
         if (changes_ && !gathered_) Gather();
@@ -102,11 +113,15 @@ private:
     // code touches the local pose and the flags, rarely the owner or the cached matrix.
     unsigned version_ = 0;
     mutable bool dirty_ = true;
+    // Set with the rotation, checked when it is read: an update that only sets a rotation per frame
+    // does not pay for the length check.
+    mutable bool rotationUnchecked_ = false;
     bool hasChildren_ = false;  // kept by GameObject; spares a look at the children in MarkDirty
     bool gathered_ = false;     // on changes_'s list
+    bool propagates_ = false;   // hasChildren_ or watched by changes_: the one flag MarkDirty tests
     TransformChanges* changes_ = nullptr;
     Vec3 localPosition_{0.0f};
-    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     GameObject& owner_;
     uint32_t watchers_ = 0;      // watches by changes_

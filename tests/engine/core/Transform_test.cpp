@@ -58,6 +58,88 @@ TEST(Transform, LookAtFacesTheTargetAndKeepsUpright) {
     EXPECT_NEAR(t.Right().y, 0.0f, 1e-5f);
 }
 
+// The rotation is stored as set and checked when read: every read must see what the old eager check
+// gave (unit rotations exactly as set, drifted ones normalised), whichever read comes first.
+Quat EagerlyChecked(const Quat& r) {
+    float lengthSquared = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    bool unit = lengthSquared > 1.0f - 1e-5f && lengthSquared < 1.0f + 1e-5f;
+    return unit ? r : glm::normalize(r);
+}
+
+void ExpectSame(const Quat& a, const Quat& b) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
+    EXPECT_EQ(a.w, b.w);
+}
+
+TEST(Transform, RotationReadsMatchTheEagerLengthCheck) {
+    std::vector<Quat> rotations;
+    for (float degrees : {0.0f, -0.0f, 90.0f, 180.0f, 360.0f, -270.0f, 12345.0f, 1e6f}) {
+        rotations.push_back(glm::angleAxis(glm::radians(degrees), Axis::Up));
+        rotations.push_back(QuatFromEuler({degrees, degrees * 0.5f, -degrees}));
+    }
+    const Quat tilted = glm::angleAxis(0.7f, glm::normalize(Vec3(1, 2, 3)));
+    for (float scale : {2.0f, 0.5f, 1.0f + 2e-5f, 1.0f - 2e-5f, 1.0f + 4e-6f, 1e-20f}) rotations.push_back(tilted * scale);
+    rotations.push_back(Quat(0, 0, 0, 0));
+
+    World world;
+    GameObject* parent = world.CreateObject("parent");
+    GameObject* child = world.CreateObject("child", parent);
+    parent->GetTransform().SetLocalEulerAngles({0, 30, 0});
+    Transform& t = child->GetTransform();
+    for (size_t i = 0; i < rotations.size(); ++i) {
+        SCOPED_TRACE("rotation " + std::to_string(i));
+        const Quat want = EagerlyChecked(rotations[i]);
+        // Each read path first, on a freshly set rotation.
+        t.SetLocalRotation(rotations[i]);
+        ExpectSame(t.LocalRotation(), want);
+        t.SetLocalRotation(rotations[i]);
+        ExpectSame(t.Rotation(), parent->GetTransform().Rotation() * want);
+        t.SetLocalRotation(rotations[i]);
+        Mat4 expected = parent->GetTransform().LocalToWorld() * glm::mat4_cast(want);
+        EXPECT_EQ(t.LocalToWorld(), expected);
+        t.SetLocalRotation(rotations[i]);
+        EXPECT_EQ(t.LocalEulerAngles(), EulerFromQuat(want));
+        t.SetLocalRotation(rotations[i]);
+        t.Rotate({0, 10, 0});
+        ExpectSame(t.LocalRotation(), EagerlyChecked(want * QuatFromEuler({0, 10, 0})));
+    }
+}
+
+TEST(Transform, ChangesReachChildrenAndTheGathererAsTheyComeAndGo) {
+    World world;
+    GameObject* parent = world.CreateObject("parent");
+    Transform& p = parent->GetTransform();
+    TransformChanges changes;
+    std::vector<Transform*> taken;
+
+    changes.Watch(p);
+    p.SetLocalPosition({1, 0, 0});
+    changes.Take(taken);
+    EXPECT_EQ(taken, std::vector<Transform*>{&p});
+
+    GameObject* child = world.CreateObject("child", parent);
+    child->GetTransform().SetLocalPosition({0, 0, 1});
+    p.SetLocalPosition({2, 0, 0});
+    ExpectNear(child->GetTransform().Position(), {2, 0, 1});
+    changes.Take(taken);
+    EXPECT_EQ(taken, std::vector<Transform*>{&p});
+    changes.Unwatch(p);  // still has a child to mark
+    p.SetLocalPosition({3, 0, 0});
+    ExpectNear(child->GetTransform().Position(), {3, 0, 1});
+    changes.Take(taken);
+    EXPECT_TRUE(taken.empty());
+
+    changes.Watch(p);
+    child->SetParent(nullptr, true);  // childless but watched: still gathered
+    p.SetLocalPosition({4, 0, 0});
+    changes.Take(taken);
+    EXPECT_EQ(taken, std::vector<Transform*>{&p});
+    ExpectNear(child->GetTransform().Position(), {3, 0, 1});
+    changes.Unwatch(p);
+}
+
 TEST(Random, HalfOpenIntegersRepeatForASeed) {
     Random a(42), b(42);
     std::vector<int> seen(5, 0);
