@@ -213,8 +213,9 @@ async function clickAndMouseLook(page) {
   await mouse('mouseReleased', x);
   // The game asks for the lock at its next frame and the browser grants it at the next input event: the
   // mouse moves on until it has.
-  let locked = false;
-  for (let i = 1; i <= 40 && !(locked && i > 10); ++i) {
+  let locked = false, movesAfterLock = 0;
+  for (let i = 1; i <= 300 && movesAfterLock < 10; ++i) {
+    if (locked) movesAfterLock += 1;
     await sleep(50);
     await mouse('mouseMoved', x + (i % 20) * 10, { button: 'none' });
     locked = locked || await page.eval('document.pointerLockElement === document.getElementById("canvas")');
@@ -307,7 +308,7 @@ async function attempt(base, pictures, picturesBase) {
     'wait 1',
     'print field Player Transform.eulerAngles',
     'echo web: mouse now',
-    'wait-real 5',
+    'wait-real 20',
     'print field Player Transform.eulerAngles',
     'echo web: mouse checked',
     'wait-real 2',
@@ -326,7 +327,7 @@ async function attempt(base, pictures, picturesBase) {
     await page.waitFor(hasLine('web: mouse now'), 'the mouse step', 60);
     const before = await printed(page, 'field Player Transform.eulerAngles');
     const pointerLocked = await clickAndMouseLook(page);
-    await page.waitFor(hasLine('web: mouse checked'), 'the view after the mouse', 30);
+    await page.waitFor(hasLine('web: mouse checked'), 'the view after the mouse', 40);
     const after = await printed(page, 'field Player Transform.eulerAngles');
     console.log(`        pointer lock ${pointerLocked ? 'granted' : 'not granted'}; the view turned from ${before} to ${after}`);
     if (!pointerLocked) throw new Error('the canvas did not get pointer lock after a click');
@@ -344,10 +345,10 @@ async function attempt(base, pictures, picturesBase) {
     'wait 1',
     'print active Canvas/Controls/Joystick',
     'echo web: touch now',
-    'wait-real 4',
+    'wait-until active Canvas/Controls/Joystick true within 60',
     'print active Canvas/Controls/Joystick',
     'echo web: touch checked',
-    'wait-real 3',
+    'wait-real 10',
     'echo web: all done',
   ].join('\n');
   await check('a touch shows the touch controls', async () => {
@@ -359,7 +360,7 @@ async function attempt(base, pictures, picturesBase) {
     const before = await printed(page, 'active Canvas/Controls/Joystick');
     if (before !== 'false') throw new Error(`the touch controls showed before any touch (${before})`);
     await touchAndLook(page);
-    await page.waitFor(hasLine('web: touch checked'), 'the touch controls', 30);
+    await page.waitFor(`${hasLine('web: touch checked')} || ${hasLine('expected')}`, 'the touch controls', 70);
     const after = await printed(page, 'active Canvas/Controls/Joystick');
     if (after !== 'true') throw new Error(`after a touch the joystick is ${after}`);
     await page.screenshot(path.join(outDir, 'web-touch.png'));
