@@ -209,6 +209,10 @@ async function clickAndMouseLook(page) {
   const box = await canvasBox(page);
   const x = Math.round(box.x + box.w / 2), y = Math.round(box.y + box.h / 2);
   const mouse = (type, mx, extra = {}) => page.send('Input.dispatchMouseEvent', { type, x: mx, y, button: 'left', clickCount: 1, ...extra });
+  // Every grant and refusal counts (the game may let the lock go again between two looks).
+  await page.eval(`window.tiptoeLock = { granted: 0, refused: 0 };
+    document.addEventListener('pointerlockchange', () => { if (document.pointerLockElement) window.tiptoeLock.granted += 1; });
+    document.addEventListener('pointerlockerror', () => { window.tiptoeLock.refused += 1; }); true`);
   await mouse('mousePressed', x);
   await mouse('mouseReleased', x);
   // The game asks for the lock at its next frame and the browser grants it at the next input event: the
@@ -218,8 +222,10 @@ async function clickAndMouseLook(page) {
     if (locked) movesAfterLock += 1;
     await sleep(50);
     await mouse('mouseMoved', x + (i % 20) * 10, { button: 'none' });
-    locked = locked || await page.eval('document.pointerLockElement === document.getElementById("canvas")');
+    locked = locked || await page.eval('window.tiptoeLock.granted > 0');
   }
+  const counts = await page.eval('JSON.stringify(window.tiptoeLock)');
+  console.log(`        pointer lock events: ${counts}`);
   return locked;
 }
 
