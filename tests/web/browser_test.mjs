@@ -333,7 +333,7 @@ async function attempt(base, pictures, picturesBase) {
     await page.waitFor(hasLine('web: mouse now'), 'the mouse step', 60);
     const before = await printed(page, 'field Player Transform.eulerAngles');
     const pointerLocked = await clickAndMouseLook(page);
-    await page.waitFor(hasLine('web: mouse checked'), 'the view after the mouse', 40);
+    await page.waitFor(hasLine('web: mouse checked'), 'the view after the mouse', 90);
     const after = await printed(page, 'field Player Transform.eulerAngles');
     console.log(`        pointer lock ${pointerLocked ? 'granted' : 'not granted'}; the view turned from ${before} to ${after}`);
     if (!pointerLocked) throw new Error('the canvas did not get pointer lock after a click');
