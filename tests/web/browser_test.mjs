@@ -213,7 +213,10 @@ async function clickAndMouseLook(page) {
   await page.eval(`window.tiptoeLock = { granted: 0, refused: 0 };
     document.addEventListener('pointerlockchange', () => { if (document.pointerLockElement) window.tiptoeLock.granted += 1; });
     document.addEventListener('pointerlockerror', () => { window.tiptoeLock.refused += 1; }); true`);
+  // A person's click: the button stays down for a few frames. The game asks for the lock when it sees
+  // the press, and the browser carries the request out at the release (the next click event).
   await mouse('mousePressed', x);
+  await sleep(400);
   await mouse('mouseReleased', x);
   // The game asks for the lock at its next frame and the browser grants it at the next input event: the
   // mouse moves on until it has.
