@@ -41,11 +41,7 @@ std::unique_ptr<RealtimeHost> RealtimeHost::Create(World& world, const HostOptio
 }
 
 RealtimeHost::~RealtimeHost() {
-    if (Renderer* renderer = engine_.renderer) {
-        renderer->RemoveOverlay(engine_.ui);
-        renderer->ReleaseGpu();
-    }
-    if (engine_.audio && window_) engine_.audio->CloseDevice();
+    ReleaseEngineDevices(engine_, window_ != nullptr);
     window_.reset();
     events_.reset();
 }

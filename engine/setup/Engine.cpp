@@ -46,4 +46,12 @@ bool InstallEngine(World& world, const EngineSetup& setup, EngineSubsystems& out
     return true;
 }
 
+void ReleaseEngineDevices(EngineSubsystems& engine, bool hadWindow) {
+    if (Renderer* renderer = engine.renderer) {
+        renderer->RemoveOverlay(engine.ui);
+        renderer->ReleaseGpu();
+    }
+    if (engine.audio && hadWindow) engine.audio->CloseDevice();
+}
+
 }  // namespace tiptoe

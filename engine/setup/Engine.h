@@ -48,4 +48,8 @@ struct EngineSubsystems {
 /// False, with `error` set, when the renderer cannot start.
 bool InstallEngine(World& world, const EngineSetup& setup, EngineSubsystems& out, std::string& error);
 
+/// Lets go of the window's GPU objects and sound device before the window closes (the subsystems stay
+/// in the world, headless from then on). `hadWindow` says whether a sound device was opened.
+void ReleaseEngineDevices(EngineSubsystems& engine, bool hadWindow);
+
 }  // namespace tiptoe

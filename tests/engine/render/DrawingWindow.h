@@ -32,11 +32,7 @@ public:
         return run;
     }
     ~DrawingWindow() {
-        if (Renderer* renderer = engine_.renderer) {
-            renderer->RemoveOverlay(engine_.ui);
-            renderer->ReleaseGpu();
-        }
-        if (engine_.audio && window_) engine_.audio->CloseDevice();
+        ReleaseEngineDevices(engine_, window_ != nullptr);
         window_.reset();
         events_.reset();
     }
