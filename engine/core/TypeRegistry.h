@@ -53,6 +53,14 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     /// Which per-frame and per-step hooks the type overrides (Callback:: bits).
     uint32_t callbacks = 0;
+    /// Calls the hook on the run of components of exactly this type that starts at list[i] (not null) and
+    /// returns the index after the run. Objects made together sit together on the world's lists, and a
+    /// run calls their hook directly rather than through the virtual table once per component.
+    /// Null for abstract types, which have no components of their own.
+    using HookRun = size_t (*)(const std::vector<Component*>& list, size_t i);
+    HookRun updateRun = nullptr;
+    HookRun fixedUpdateRun = nullptr;
+    HookRun lateUpdateRun = nullptr;
     /// True for the GameObject pseudo-type: its operations act on the object itself.
     bool isObject = false;
     /// True once registered by name; false while only known from code (AddComponent before registration).
@@ -76,6 +84,31 @@ constexpr uint32_t CallbacksOf() {
 }
 
 namespace detail {
+/// The run behind TypeInfo's HookRun: T is the exact type of every component in the run, so the
+/// qualified call reaches the same override the virtual call would. The list is read afresh at each
+/// index, as the hooks may enable (append) or disable (clear) components while it runs.
+template <class T, void (*Call)(T&)>
+size_t RunHook(const std::vector<Component*>& list, size_t i) {
+    const TypeInfo* type = &list[i]->Type();
+    do {
+        Call(*static_cast<T*>(list[i]));
+        ++i;
+    } while (i < list.size() && list[i] && &list[i]->Type() == type);
+    return i;
+}
+template <class T>
+void CallUpdate(T& c) {
+    c.T::Update();
+}
+template <class T>
+void CallFixedUpdate(T& c) {
+    c.T::FixedUpdate();
+}
+template <class T>
+void CallLateUpdate(T& c) {
+    c.T::LateUpdate();
+}
+
 template <class P>
 struct OpArg;
 template <>
@@ -235,6 +268,11 @@ public:
         TypeInfo& info = Emplace(name, typeid(T));
         info.named = true;
         info.callbacks = CallbacksOf<T>();
+        if constexpr (!std::is_abstract_v<T>) {
+            info.updateRun = &detail::RunHook<T, &detail::CallUpdate<T>>;
+            info.fixedUpdateRun = &detail::RunHook<T, &detail::CallFixedUpdate<T>>;
+            info.lateUpdateRun = &detail::RunHook<T, &detail::CallLateUpdate<T>>;
+        }
         if constexpr (std::is_default_constructible_v<T>) {
             info.create = [] { return std::unique_ptr<Component>(new T()); };
         }

@@ -80,16 +80,11 @@ void World::Frame(float realDelta) {
     RunStarts();
     RunFixedSteps();
 
-    // Index loops with a null check: components may be enabled or disabled by the calls themselves.
-    for (size_t i = 0; i < updates_.size(); ++i) {
-        if (Component* c = updates_[i]) c->Update();
-    }
+    RunHooks(updates_, &TypeInfo::updateRun, &Component::Update);
     for (auto& s : subsystems_) s->AfterUpdate(*this);
     routines_.ResumeFrame();
     RunInvokes();
-    for (size_t i = 0; i < lateUpdates_.size(); ++i) {
-        if (Component* c = lateUpdates_[i]) c->LateUpdate();
-    }
+    RunHooks(lateUpdates_, &TypeInfo::lateUpdateRun, &Component::LateUpdate);
     for (auto& s : subsystems_) s->LateFrame(*this);
     routines_.ResumeEndOfFrame();
     FlushDestroys(false);
@@ -108,6 +103,22 @@ bool World::FirstUnheard(uint64_t objectId, std::string_view operation) {
 
 void World::Step(int count, float delta) {
     for (int i = 0; i < count && !quitRequested_; ++i) Frame(delta);
+}
+
+void World::RunHooks(const std::vector<Component*>& list, TypeInfo::HookRun TypeInfo::*run,
+                     void (Component::*hook)()) {
+    // An index loop with a null check: components may be enabled or disabled by the hooks themselves.
+    for (size_t i = 0; i < list.size();) {
+        Component* c = list[i];
+        if (!c) {
+            ++i;
+        } else if (TypeInfo::HookRun runOfType = c->type_->*run) {
+            i = runOfType(list, i);
+        } else {
+            (c->*hook)();
+            ++i;
+        }
+    }
 }
 
 void World::RunStarts() {
@@ -133,9 +144,7 @@ void World::RunFixedSteps() {
     while (time_.fixedAccumulator_ + kTimeEpsilon >= step) {
         time_.fixedAccumulator_ -= step;
         time_.inFixedStep_ = true;
-        for (size_t i = 0; i < fixedUpdates_.size(); ++i) {
-            if (Component* c = fixedUpdates_[i]) c->FixedUpdate();
-        }
+        RunHooks(fixedUpdates_, &TypeInfo::fixedUpdateRun, &Component::FixedUpdate);
         for (auto& s : subsystems_) s->FixedStep(*this, static_cast<float>(step));
         time_.inFixedStep_ = false;
     }

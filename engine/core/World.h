@@ -191,6 +191,8 @@ private:
     void Enlist(std::vector<Component*>& list, int& slot, Component* c);
     void Delist(std::vector<Component*>& list, int& slot);
     void RunStarts();
+    /// Calls `hook` on every component of the list, a run of one type at a time through `run`.
+    void RunHooks(const std::vector<Component*>& list, TypeInfo::HookRun TypeInfo::*run, void (Component::*hook)());
     void RunFixedSteps();
     void RunInvokes();
     void FlushDestroys(bool all);

@@ -175,6 +175,54 @@ TEST_F(LifecycleTest, OnlyTypesWithUpdateAreTicked) {
     EXPECT_EQ(world.UpdateCount(), 1u);
 }
 
+// Components of one type that sit together on the world's lists are called as a run; what a hook does
+// to the lists during its run must still be seen, and each component must get its own type's hook.
+class Marcher : public Component {
+public:
+    explicit Marcher(std::string name) : label(std::move(name)) {}
+    std::string label;
+    Component* disableNext = nullptr;  // disabled from this one's Update
+    Component* enableNext = nullptr;   // enabled (back on the list, at its end) from this one's Update
+    void Update() override {
+        journal.push_back(label);
+        if (disableNext) disableNext->SetEnabled(false);
+        if (enableNext) enableNext->SetEnabled(true);
+        disableNext = enableNext = nullptr;
+    }
+};
+class LoudMarcher : public Marcher {
+public:
+    using Marcher::Marcher;
+    void Update() override { journal.push_back(label + "!"); }
+};
+class SameMarcher : public Marcher {  // inherits Marcher's Update
+public:
+    using Marcher::Marcher;
+};
+
+TEST_F(LifecycleTest, HooksRunInListOrderWhateverTheTypesAndSeeEditsMadeDuringTheFrame) {
+    GameObject* o = world.CreateObject("o");
+    Marcher* a = o->AddComponent<Marcher>("a");
+    Marcher* b = o->AddComponent<Marcher>("b");
+    o->AddComponent<LoudMarcher>("c");
+    Marcher* d = o->AddComponent<Marcher>("d");
+    o->AddComponent<SameMarcher>("e");
+    Marcher* f = o->AddComponent<Marcher>("f");
+    o->AddComponent<Recorder>("g");
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(FrameJournal(), (std::vector<std::string>{"g.Awake", "g.OnEnable", "g.Start", "a", "b", "c!", "d", "e",
+                                                        "f", "g.Update", "g.LateUpdate"}));
+
+    f->SetEnabled(false);
+    world.Frame(1 / 60.0f);
+    journal.clear();
+    a->disableNext = b;  // b's place in the run empties before the run reaches it
+    d->disableNext = d;
+    d->enableNext = f;   // f joins at the end of the list and still runs this frame
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(FrameJournal(), (std::vector<std::string>{"a", "c!", "d", "e", "g.Update", "f", "g.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, TimeScaleZeroHoldsPhysicsStepsButNotFrames) {
     Add(world.CreateObject("o"), "a");
     world.GetTime().SetTimeScale(0.0f);
