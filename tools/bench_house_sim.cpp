@@ -1,14 +1,21 @@
 // house-sim: the engine's standing benchmark. Runs the workload of shared/bench/house-sim.md on the
 // bare libraries and on the engine (real objects, components, physics and navigation). Each run is a
-// fresh process (this program started again with --run-one), so its peak memory is its own; the sides
-// alternate. Prints each run's lines, the medians of the runs and the ratio.
-//   bench_house_sim [--layout FILE] [--tiles N] [--side bare|engine|both] [--runs N] [--frames N]
+// fresh process (this program started again with --run-one), so its peak memory is its own. A run is a
+// pair, one process of each side one after the other on the same processor (the order changes from pair
+// to pair): on a shared machine a processor's speed changes by up to twice for seconds at a time, and the
+// two halves of a pair see the same. Prints each run's lines, each pair's ratio, the medians of the runs
+// and the median of the pairs' ratios.
+//   bench_house_sim [--layout FILE] [--tiles N] [--side bare|engine|both] [--runs N] [--frames N] [--cpu N|any]
 // --frames sets the measured frames (longer runs for a profiler); --tiles repeats the house N times on a
-// grid (1, 4, 16...) with one player and one wife in the first.
+// grid (1, 4, 16...) with one player and one wife in the first; --cpu picks the processor (default: the
+// one the program starts on; any: no pinning).
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,15 +40,16 @@ struct Options {
     std::string layoutFile = TIPTOE_HOUSE_SIM_LAYOUT;
     std::string side = "both";
     std::string runOne;  // set in the child: the one side it runs
-    int runs = 3;
+    int runs = 5;
     int tiles = 1;
     int frames = 0;  // measured frames, when not the layout's
+    int cpu = -1;    // -1: the one the program starts on; -2: any
 };
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
                  "bench_house_sim: %s\nusage: bench_house_sim [--layout FILE] [--tiles N] [--side bare|engine|both] "
-                 "[--runs N] [--frames N]\n",
+                 "[--runs N] [--frames N] [--cpu N|any]\n",
                  problem.c_str());
     return 2;
 }
@@ -114,6 +122,9 @@ int main(int argc, char** argv) {
             o.runs = std::atoi(value.c_str());
         } else if (flag == "--frames" && std::atoi(value.c_str()) > 0) {
             o.frames = std::atoi(value.c_str());
+        } else if (flag == "--cpu" && (value == "any" || (!value.empty() && value.size() < 5 &&
+                                                         value.find_first_not_of("0123456789") == std::string::npos))) {
+            o.cpu = value == "any" ? -2 : std::atoi(value.c_str());
         } else if (flag == "--tiles" && std::atoi(value.c_str()) > 0 && std::atoi(value.c_str()) <= 64) {
             o.tiles = std::atoi(value.c_str());
         } else {
@@ -130,21 +141,44 @@ int main(int argc, char** argv) {
     }
     if (!o.runOne.empty()) return RunOne(o, layout);
 
-    std::printf("house-sim layout: tiles=%d static_boxes=%zu cubes=%zu hz=%.0f\n", o.tiles, layout.staticBoxes.size(),
-                layout.cubeCenters.size(), static_cast<double>(layout.hz));
-    // Alternate the sides so that a change in the machine's load touches both alike.
-    std::vector<double> bare, engine;
+    // Both sides on one processor: the children inherit the pinning.
+    int cpu = o.cpu == -1 ? sched_getcpu() : o.cpu;
+    if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) {
+            std::fprintf(stderr, "bench_house_sim: cannot run on processor %d: %s\n", cpu, std::strerror(errno));
+            return 2;
+        }
+    }
+    std::printf("house-sim layout: tiles=%d static_boxes=%zu cubes=%zu hz=%.0f cpu=%s\n", o.tiles,
+                layout.staticBoxes.size(), layout.cubeCenters.size(), static_cast<double>(layout.hz),
+                cpu >= 0 ? std::to_string(cpu).c_str() : "any");
+    std::vector<double> bare, engine, ratios;
     for (int r = 0; r < o.runs; ++r) {
-        if (o.side != "engine")
-            if (double us = RunChild("bare", o); us > 0) bare.push_back(us);
-        if (o.side != "bare")
-            if (double us = RunChild("engine", o); us > 0) engine.push_back(us);
+        double b = 0, e = 0;
+        // The order changes from pair to pair, so that neither side is always the one that runs second.
+        for (int k = 0; k < 2; ++k) {
+            bool bareNow = (k == 0) == (r % 2 == 0);
+            if (bareNow && o.side != "engine") b = RunChild("bare", o);
+            if (!bareNow && o.side != "bare") e = RunChild("engine", o);
+        }
+        if (b > 0) bare.push_back(b);
+        if (e > 0) engine.push_back(e);
+        if (b > 0 && e > 0) {
+            ratios.push_back(e / b);
+            std::printf("house-sim pair %d: ratio engine/bare=%.3f\n", r + 1, e / b);
+        }
     }
     if (!bare.empty()) std::printf("house-sim bare: median of %zu runs median_us=%.2f\n", bare.size(), Median(bare));
     if (!engine.empty())
         std::printf("house-sim engine: median of %zu runs median_us=%.2f\n", engine.size(), Median(engine));
-    if (!bare.empty() && !engine.empty() && Median(bare) > 0)
-        std::printf("house-sim ratio engine/bare: %.2f (goal: at most 1.3) tiles=%d\n", Median(engine) / Median(bare),
-                    o.tiles);
+    if (!ratios.empty()) {
+        std::printf("house-sim ratio engine/bare: %.2f (median of %zu pairs, %.2f to %.2f; goal: at most 1.3) "
+                    "tiles=%d\n",
+                    Median(ratios), ratios.size(), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), o.tiles);
+    }
     return 0;
 }
