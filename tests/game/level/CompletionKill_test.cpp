@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -22,6 +23,24 @@ using Prefs = PlayerPrefsHandler;
 
 class CompletionKillTest : public GamePlaySceneTest {
 protected:
+    /// Writes a mark and the moment it was reached: the parent may read it late on a busy machine, so
+    /// the moments are the child's own (the steady clock is the same for both processes).
+    static bool Report(int out, char mark) {
+        char message[1 + sizeof(Clock::rep)];
+        message[0] = mark;
+        const Clock::rep now = Clock::now().time_since_epoch().count();
+        std::memcpy(message + 1, &now, sizeof now);
+        return write(out, message, sizeof message) == static_cast<ssize_t>(sizeof message);
+    }
+    static Clock::time_point ReadReport(int in, char mark) {
+        char message[1 + sizeof(Clock::rep)] = {};
+        EXPECT_EQ(read(in, message, sizeof message), static_cast<ssize_t>(sizeof message));
+        EXPECT_EQ(message[0], mark);
+        Clock::rep at = 0;
+        std::memcpy(&at, message + 1, sizeof at);
+        return Clock::time_point(Clock::duration(at));
+    }
+
     /// In the child: plays to the objective, reports 'R', plays 30 frames, completes the level, runs
     /// until a few frames after the panel has shown, reports 'D' and waits to be killed.
     [[noreturn]] void PlayInChild(const fs::path& file, int out) {
@@ -31,12 +50,12 @@ protected:
         LoadGamePlay();
         if (!manager) _exit(3);
         Play();
-        if (write(out, "R", 1) != 1) _exit(4);
+        if (!Report(out, 'R')) _exit(4);
         for (int i = 0; i < 30; ++i) world.Frame(kFrame);
         manager->currentLevel->LevelComplete();
         for (int i = 0; i < 120 && !Active("Canvas/Complete"); ++i) world.Frame(kFrame);
         for (int i = 0; i < 5; ++i) world.Frame(kFrame);
-        if (write(out, "D", 1) != 1) _exit(5);
+        if (!Report(out, 'D')) _exit(5);
         for (;;) pause();
     }
 
@@ -54,15 +73,10 @@ protected:
             PlayInChild(file, fds[1]);
         }
         close(fds[1]);
-        char c = 0;
-        EXPECT_EQ(read(fds[0], &c, 1), 1);
-        EXPECT_EQ(c, 'R');
-        Clock::time_point ready = Clock::now();
+        const Clock::time_point ready = ReadReport(fds[0], 'R');
         Clock::duration took{};
         if (delay < Clock::duration::zero()) {
-            EXPECT_EQ(read(fds[0], &c, 1), 1);
-            EXPECT_EQ(c, 'D');
-            took = Clock::now() - ready;
+            took = ReadReport(fds[0], 'D') - ready;
         } else {
             std::this_thread::sleep_until(ready + delay);
         }
