@@ -1,5 +1,5 @@
 // Cost of one engine frame with N objects each carrying a component with a per-frame update, against the
-// same updates on a plain array of structs in one loop (the floor), measured in the same run.
+// same updates on a plain array of structs in one loop (the floor), measured in the same run by turns.
 // Prints, for an update that only counts time and for one that also sets the object's rotation:
 //   frame <kind>: objects=N median_us=... mean_us=... per_object_ns=... frames=F
 //   frame <kind> plain: objects=N median_us=... ...
@@ -54,47 +54,53 @@ struct PlainObject {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-template <bool Turn>
-double MeasurePlain(const char* kind, int objects, int frames) {
-    std::vector<PlainObject> items(static_cast<size_t>(objects));
+using Clock = std::chrono::steady_clock;
+
+/// Times `count` calls of `frame`, one sample each.
+template <class F>
+void Time(F& frame, int count, std::vector<double>& us) {
+    for (int f = 0; f < count; ++f) {
+        auto a = Clock::now();
+        frame();
+        auto b = Clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+    }
+}
+
+/// The engine (objects with component C) and the plain array side by side: both warm up, then they take
+/// turns in blocks of frames, so that a change in the processor's speed (the machine is shared) falls on
+/// both alike. Prints both summaries and the ratio.
+template <class C, bool Turn>
+void MeasureKind(const char* kind, int objects, int frames) {
+    World world;
+    for (int i = 0; i < objects; ++i) world.CreateObject("o" + std::to_string(i))->AddComponent<C>();
     const float dt = 1.0f / 60.0f;
-    auto frame = [&] {
+    auto engineFrame = [&] { world.Frame(dt); };
+    std::vector<PlainObject> items(static_cast<size_t>(objects));
+    auto plainFrame = [&] {
         for (PlainObject& o : items) {
             o.t += dt;
             if constexpr (Turn) o.rotation = glm::angleAxis(o.t, Axis::Up);
         }
     };
-    for (int f = 0; f < 300; ++f) frame();
-    std::vector<double> us(static_cast<size_t>(frames));
-    using Clock = std::chrono::steady_clock;
-    for (int f = 0; f < frames; ++f) {
-        auto a = Clock::now();
-        frame();
-        auto b = Clock::now();
-        us[static_cast<size_t>(f)] = std::chrono::duration<double, std::micro>(b - a).count();
+    world.Step(300, dt);  // warm up: starts done, caches hot
+    for (int f = 0; f < 300; ++f) plainFrame();
+
+    constexpr int kBlock = 100;
+    std::vector<double> engineUs, plainUs;
+    for (int done = 0; done < frames; done += kBlock) {
+        const int n = std::min(kBlock, frames - done);
+        Time(engineFrame, n, engineUs);
+        Time(plainFrame, n, plainUs);
     }
-    // Read the results, so the loop is not dropped as unused.
+    // Read the results, so the plain loop is not dropped as unused.
     float sum = 0.0f;
     for (const PlainObject& o : items) sum += o.t + o.rotation.w;
     if (sum < 0.0f) std::printf("%f\n", static_cast<double>(sum));
-    return Summarise((std::string(kind) + " plain").c_str(), objects, us).median;
-}
 
-template <class C>
-double Measure(const char* kind, int objects, int frames) {
-    World world;
-    for (int i = 0; i < objects; ++i) world.CreateObject("o" + std::to_string(i))->AddComponent<C>();
-    const float dt = 1.0f / 60.0f;
-    world.Step(300, dt);  // warm up: starts done, caches hot
-    std::vector<double> us(frames);
-    using Clock = std::chrono::steady_clock;
-    for (int f = 0; f < frames; ++f) {
-        auto a = Clock::now();
-        world.Frame(dt);
-        auto b = Clock::now();
-        us[f] = std::chrono::duration<double, std::micro>(b - a).count();
-    }
-    return Summarise(kind, objects, us).median;
+    const double engine = Summarise(kind, objects, engineUs).median;
+    const double plain = Summarise((std::string(kind) + " plain").c_str(), objects, plainUs).median;
+    std::printf("frame %s ratio engine/plain: %.2f\n", kind, engine / std::max(plain, 1e-9));
 }
 
 }  // namespace
@@ -118,11 +124,7 @@ int main(int argc, char** argv) {
         }
     }
     Log::SetEcho(false);
-    double engine = Measure<Ticker>("count-time", objects, frames);
-    double plain = MeasurePlain<false>("count-time", objects, frames);
-    std::printf("frame count-time ratio engine/plain: %.2f\n", engine / std::max(plain, 1e-9));
-    engine = Measure<Turner>("set-rotation", objects, frames);
-    plain = MeasurePlain<true>("set-rotation", objects, frames);
-    std::printf("frame set-rotation ratio engine/plain: %.2f\n", engine / std::max(plain, 1e-9));
+    MeasureKind<Ticker, false>("count-time", objects, frames);
+    MeasureKind<Turner, true>("set-rotation", objects, frames);
     return 0;
 }
