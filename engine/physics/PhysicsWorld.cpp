@@ -465,7 +465,7 @@ void PhysicsWorld::ReleaseBody(Rigidbody& rb) {
 
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     // A body that was kinematic starts from rest (Bullet's velocity for it only described its moves).
-    const bool keepMotion = rb.body_ && !rb.applied_.isKinematic;
+    const bool keepMotion = rb.body_ && !rb.appliedKinematic_;
     Vec3 velocity = keepMotion ? FromBt(rb.body_->getLinearVelocity()) : rb.body_ ? Vec3(0.0f) : rb.velocity_;
     Vec3 angular = keepMotion ? FromBt(rb.body_->getAngularVelocity())
                    : rb.body_ ? Vec3(0.0f)
@@ -483,7 +483,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
 
     const Transform& t = rb.Object().GetTransform();
     rb.appliedScale_ = t.LossyScale();
-    const bool kinematic = rb.isKinematic;
+    const bool kinematic = rb.isKinematic_;
     // Gather the solid colliders of this object and of its children that are in the world.
     std::vector<Collider*> parts;
     GatherParts(rb.Object(), rb, parts);
@@ -532,7 +532,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         shape = rb.compound_.get();
     }
 
-    const float mass = kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+    const float mass = kinematic ? 0.0f : std::max(rb.mass_, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (!kinematic) {
         if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) {
@@ -575,7 +575,9 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         body->setDeactivationTime(0);
     }
     rb.body_ = std::move(body);
-    rb.applied_ = rb.Current();
+    rb.appliedMass_ = rb.mass_;
+    rb.appliedKinematic_ = kinematic;
+    ListKinematic(rb, kinematic);
     rb.appliedLayer_ = rb.Object().Layer();
     rb.syncedVersion_ = t.Version();
     rb.lastPosition_ = t.Position();
@@ -620,27 +622,41 @@ void PhysicsWorld::PartPose(const Rigidbody& rb, const Collider& c, Vec3& offset
 void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
     btRigidBody* body = rb.body_.get();
     if (!body) return;
-    Rigidbody::Settings want = rb.Current();
-    if (want.isKinematic != rb.applied_.isKinematic || want.mass != rb.applied_.mass) {
-        RebuildBody(rb);  // comes back here with the new settings applied
-        return;
-    }
-    body->setDamping(DampingFor(want.drag, step_), DampingFor(want.angularDrag, step_));
-    body->setAngularFactor(want.freezeRotation ? 0.0f : 1.0f);
-    if (want.freezeRotation) body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setDamping(DampingFor(rb.drag_, step_), DampingFor(rb.angularDrag_, step_));
+    body->setAngularFactor(rb.freezeRotation_ ? 0.0f : 1.0f);
+    if (rb.freezeRotation_) body->setAngularVelocity(btVector3(0, 0, 0));
     int flags = body->getFlags();
-    if (want.useGravity) {
+    if (rb.useGravity_) {
         body->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
         body->setGravity(ToBt(gravity_));
     } else {
         body->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
         body->setGravity(btVector3(0, 0, 0));
     }
-    if (want != rb.applied_ && !want.isKinematic) {
-        body->activate(true);
+}
+
+void PhysicsWorld::ApplyEditedSettings(Rigidbody& rb) {
+    if (!rb.body_) return;
+    if (rb.isKinematic_ != rb.appliedKinematic_ || rb.mass_ != rb.appliedMass_) {
+        RebuildBody(rb);  // with the other settings too
+        return;
+    }
+    ApplyBodySettings(rb);
+    if (!rb.appliedKinematic_) {
+        // A sleeping body wakes to feel its new drag or gravity.
+        rb.body_->activate(true);
         Prepare(rb);
     }
-    rb.applied_ = want;
+}
+
+void PhysicsWorld::ListKinematic(Rigidbody& rb, bool kinematic) {
+    if (rb.listedKinematic_ == kinematic) return;
+    rb.listedKinematic_ = kinematic;
+    if (kinematic) {
+        kinematic_.push_back(&rb);
+    } else {
+        std::erase(kinematic_, &rb);
+    }
 }
 
 // ---------------------------------------------------------------- stepping
@@ -664,6 +680,12 @@ void PhysicsWorld::Touch(Rigidbody& rb) {
     pending_.push_back(&rb);
 }
 
+void PhysicsWorld::EditSettings(Rigidbody& rb) {
+    if (rb.edited_ || rb.physics_ != this) return;
+    rb.edited_ = true;
+    edited_.push_back(&rb);
+}
+
 void PhysicsWorld::Prepare(Rigidbody& rb) {
     if (rb.preparedStep_ == steps_ + 1) return;
     rb.preparedStep_ = steps_ + 1;
@@ -671,8 +693,10 @@ void PhysicsWorld::Prepare(Rigidbody& rb) {
 }
 
 void PhysicsWorld::DropBody(Rigidbody& rb) {
-    for (auto* list : {&pending_, &prepared_, &moved_, &awake_}) std::erase(*list, &rb);
+    for (auto* list : {&pending_, &edited_, &prepared_, &moved_, &awake_}) std::erase(*list, &rb);
+    ListKinematic(rb, false);
     rb.pending_ = false;
+    rb.edited_ = false;
     rb.preparedStep_ = 0;
 }
 
@@ -727,7 +751,7 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
     const btVector3 dir = flat / speed;
     const btVector3 up(0, 1, 0);
     const float reach = speed * step + kSkin;
-    const float slope = std::cos(glm::radians(std::clamp(rb.slopeLimit, 0.0f, 89.0f)));
+    const float slope = std::cos(glm::radians(std::clamp(rb.slopeLimit_, 0.0f, 89.0f)));
     const btBroadphaseProxy* self = body->getBroadphaseHandle();
     if (!self) return;
     auto accepts = [&](const btBroadphaseProxy* proxy) {
@@ -777,14 +801,14 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
         bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy); }
     };
     const btVector3 past = hitPoint + dir * kSkin;
-    const btVector3 from(past.x(), bottom + rb.stepOffset + kSkin, past.z());
+    const btVector3 from(past.x(), bottom + rb.stepOffset_ + kSkin, past.z());
     const btVector3 to(past.x(), bottom - kSkin, past.z());
     Ray ray(from, to);
     ray.accepts = accepts;
     bullet_->world.rayTest(from, to, ray);
     if (!ray.hasHit() || ray.m_hitNormalWorld.normalized().y() < slope) return;
     const float lift = ray.m_hitPointWorld.y() - bottom + 0.5f * kSkin;
-    if (lift <= kSkin || lift > rb.stepOffset + 0.5f * kSkin) return;
+    if (lift <= kSkin || lift > rb.stepOffset_ + 0.5f * kSkin) return;
     if (sweep(start, up * lift, [](const btVector3& n) { return n.y() < -0.05f; }) < 1.0f) return;  // ceiling
     btTransform raised = start;
     raised.getOrigin() += up * lift;
@@ -819,15 +843,17 @@ void PhysicsWorld::Sync(float step, bool forStep) {
     for (Transform* t : changed_) {
         if (t) SyncObject(t->Object());
     }
-    // Settings are plain fields any code may write: comparing them is the one look at every body and
-    // collider in a step (a few fields each, kept next to the values last applied).
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        Rigidbody& rb = *bodies_[i];
-        if (rb.Current() != rb.applied_) ApplyBodySettings(rb);
-        if (forStep && rb.applied_.isKinematic && rb.body_) {
-            Vec3 position = rb.Object().GetTransform().Position();
-            rb.stepVelocity_ = step > 0.0f ? (position - rb.lastPosition_) / step : Vec3(0.0f);
-            rb.lastPosition_ = position;
+    for (size_t i = 0; i < edited_.size(); ++i) {
+        Rigidbody& rb = *edited_[i];
+        rb.edited_ = false;
+        ApplyEditedSettings(rb);
+    }
+    edited_.clear();
+    if (forStep) {
+        for (Rigidbody* rb : kinematic_) {
+            Vec3 position = rb->Object().GetTransform().Position();
+            rb->stepVelocity_ = step > 0.0f ? (position - rb->lastPosition_) / step : Vec3(0.0f);
+            rb->lastPosition_ = position;
         }
     }
     for (size_t i = 0; i < joined_.size();) {
@@ -901,7 +927,7 @@ void PhysicsWorld::SyncBodyPose(Rigidbody& rb) {
     } else {
         btTransform pose = ToBt(t.Position(), t.Rotation());
         body->setWorldTransform(pose);
-        if (!rb.applied_.isKinematic) {
+        if (!rb.appliedKinematic_) {
             // A dynamic body whose Transform was set is teleported (Bullet works out a kinematic
             // body's velocity from the move itself).
             body->setInterpolationWorldTransform(pose);
@@ -952,13 +978,13 @@ void PhysicsWorld::PrepareBodies(float step) {
     for (size_t i = 0; i < prepared_.size(); ++i) {
         Rigidbody& rb = *prepared_[i];
         btRigidBody* body = rb.body_.get();
-        if (!body || rb.applied_.isKinematic) continue;
+        if (!body || rb.appliedKinematic_) continue;
         if (body->isActive()) {
             // The velocity the body reaches during this step, for impact speeds.
             btVector3 v = body->getLinearVelocity() +
                           (body->getTotalForce() * body->getInvMass() + body->getGravity()) * step;
             rb.stepVelocity_ = FromBt(v);
-            if (rb.stepOffset > 0.0f) ClimbLedge(rb, step);
+            if (rb.stepOffset_ > 0.0f) ClimbLedge(rb, step);
         } else {
             rb.stepVelocity_ = Vec3(0.0f);
         }
@@ -969,12 +995,12 @@ void PhysicsWorld::PrepareBodies(float step) {
 void PhysicsWorld::WriteBack() {
     for (Rigidbody* rb : moved_) {
         btRigidBody* body = rb->body_.get();
-        if (!body || rb->applied_.isKinematic) continue;
+        if (!body || rb->appliedKinematic_) continue;
         const btTransform& pose = body->getWorldTransform();
         Transform& t = rb->Object().GetTransform();
         // The body's own Transform is not gathered as changed: its new pose is the one Bullet has.
         const Quat rotation = FromBt(pose.getRotation());
-        changes_.SetPoseUngathered(t, FromBt(pose.getOrigin()), rb->applied_.freezeRotation ? nullptr : &rotation);
+        changes_.SetPoseUngathered(t, FromBt(pose.getOrigin()), rb->freezeRotation_ ? nullptr : &rotation);
         rb->syncedVersion_ = t.Version();
         rb->awakeStep_ = steps_;
         for (Collider* f : rb->followers_) PlaceStandalone(*f);
@@ -1292,7 +1318,7 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
     gravity_ = gravity;
     bullet_->world.setGravity(ToBt(gravity));
     for (Rigidbody* rb : bodies_) {
-        if (!rb->body_ || rb->applied_.isKinematic || !rb->applied_.useGravity) continue;
+        if (!rb->body_ || rb->appliedKinematic_ || !rb->useGravity_) continue;
         rb->body_->setGravity(ToBt(gravity));
         rb->body_->activate(true);
         Touch(*rb);

@@ -4,9 +4,9 @@
 //   1. moves asked for with MovePosition/MoveRotation are applied; colliders and bodies whose Transform
 //      (or object's layer) changed since the last step are updated in Bullet, found from the list of
 //      changed Transforms the world keeps for the objects it follows; edited colliders are rebuilt
-//      (see Collider.h for how edits are seen) and edited body settings applied (game code writes
-//      them as plain fields, so a few fields of every body are compared: the one look at every body
-//      in a step);
+//      (see Collider.h for how edits are seen) and the settings set on bodies since the last step
+//      applied (their setters put them on a list); kinematic bodies, kept on a list of their own, note
+//      the speed their Transform moved them at;
 //   2. Bullet steps once by exactly the fixed step (no substeps of its own);
 //   3. the dynamic bodies Bullet moved (its motion-state call-back names them) write their pose back to
 //      their Transforms; a sleeping body costs nothing here;
@@ -119,6 +119,8 @@ public:
     void RefreshCollider(Collider& collider);
     /// A script moved, pushed or woke the body: it gets a look before the next step.
     void Touch(Rigidbody& body);
+    /// The body's settings were set: the next step (or SyncTransforms) applies them.
+    void EditSettings(Rigidbody& body);
 
 private:
     struct Bullet;
@@ -194,6 +196,8 @@ private:
     void RebuildBody(Rigidbody& rb);
     void ReleaseBody(Rigidbody& rb);
     void ApplyBodySettings(Rigidbody& rb);
+    void ApplyEditedSettings(Rigidbody& rb);
+    void ListKinematic(Rigidbody& rb, bool kinematic);
     void PlaceStandalone(Collider& c);
     Rigidbody* FindBodyFor(const Collider& c) const;
     void ReattachSubtree(GameObject& root);
@@ -211,6 +215,8 @@ private:
     std::vector<Collider*> joined_;       // joined in the last few steps: their fields are compared
     size_t sweep_ = 0;                    // where the comparison of a few colliders a step goes on
     std::vector<Rigidbody*> pending_;     // asked to move or woken by a script since the last step
+    std::vector<Rigidbody*> edited_;      // settings set since the last step
+    std::vector<Rigidbody*> kinematic_;   // kinematic bodies in Bullet (their speed is worked out)
     std::vector<Rigidbody*> prepared_;    // may move in the coming step (step velocity, climbing)
     std::vector<Rigidbody*> moved_;       // moved by Bullet in this step (motion-state call-back)
     std::vector<Rigidbody*> awake_;       // moved by Bullet in the last step

@@ -11,14 +11,15 @@
 namespace tiptoe {
 
 void Rigidbody::Register(TypeBuilder<Rigidbody>& type) {
-    type.Field("mass", &Rigidbody::mass);
-    type.Field("drag", &Rigidbody::drag);
-    type.Field("angularDrag", &Rigidbody::angularDrag);
-    type.Field("isKinematic", &Rigidbody::isKinematic);
-    type.Field("useGravity", &Rigidbody::useGravity);
-    type.Field("freezeRotation", &Rigidbody::freezeRotation);
-    type.Field("stepOffset", &Rigidbody::stepOffset);
-    type.Field("slopeLimit", &Rigidbody::slopeLimit);
+    type.Field("mass", &Rigidbody::mass_).ThenCall(&Rigidbody::SettingsEdited);
+    type.Field("drag", &Rigidbody::drag_).ThenCall(&Rigidbody::SettingsEdited);
+    type.Field("angularDrag", &Rigidbody::angularDrag_).ThenCall(&Rigidbody::SettingsEdited);
+    type.Field("isKinematic", &Rigidbody::isKinematic_).ThenCall(&Rigidbody::SettingsEdited);
+    type.Field("useGravity", &Rigidbody::useGravity_).ThenCall(&Rigidbody::SettingsEdited);
+    type.Field("freezeRotation", &Rigidbody::freezeRotation_).ThenCall(&Rigidbody::SettingsEdited);
+    // Read afresh at every step: nothing to apply.
+    type.Field("stepOffset", &Rigidbody::stepOffset_);
+    type.Field("slopeLimit", &Rigidbody::slopeLimit_);
     type.Operation("WakeUp", &Rigidbody::WakeUp);
     type.Operation("Sleep", &Rigidbody::Sleep);
 }
@@ -35,6 +36,44 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDisable() {
     if (physics_) physics_->RemoveBody(*this);
+}
+
+void Rigidbody::SettingsEdited() {
+    if (physics_) physics_->EditSettings(*this);
+}
+
+namespace {
+// Stores a setting and reports whether it changed (setting the value it has does nothing).
+template <class V>
+bool Store(V& field, V value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void Rigidbody::SetMass(float mass) {
+    if (Store(mass_, mass)) SettingsEdited();
+}
+
+void Rigidbody::SetDrag(float drag) {
+    if (Store(drag_, drag)) SettingsEdited();
+}
+
+void Rigidbody::SetAngularDrag(float angularDrag) {
+    if (Store(angularDrag_, angularDrag)) SettingsEdited();
+}
+
+void Rigidbody::SetIsKinematic(bool isKinematic) {
+    if (Store(isKinematic_, isKinematic)) SettingsEdited();
+}
+
+void Rigidbody::SetUseGravity(bool useGravity) {
+    if (Store(useGravity_, useGravity)) SettingsEdited();
+}
+
+void Rigidbody::SetFreezeRotation(bool freezeRotation) {
+    if (Store(freezeRotation_, freezeRotation)) SettingsEdited();
 }
 
 Vec3 Rigidbody::Velocity() const {
@@ -82,7 +121,7 @@ void Rigidbody::AddRelativeTorque(const Vec3& torque, ForceMode mode) {
 }
 
 void Rigidbody::ApplyForce(const Vec3& force, ForceMode mode) {
-    if (!body_ || applied_.isKinematic) return;
+    if (!body_ || appliedKinematic_) return;
     const btVector3 f = ToBt(force);
     switch (mode) {
         case ForceMode::Force:
@@ -103,7 +142,7 @@ void Rigidbody::ApplyForce(const Vec3& force, ForceMode mode) {
 }
 
 void Rigidbody::ApplyTorque(const Vec3& torque, ForceMode mode) {
-    if (!body_ || applied_.isKinematic) return;
+    if (!body_ || appliedKinematic_) return;
     const btVector3 t = ToBt(torque);
     const btVector3 factor = body_->getAngularFactor();
     const float step = GetWorld().GetTime().FixedDeltaTime();
@@ -139,7 +178,7 @@ void Rigidbody::MoveRotation(const Quat& rotation) {
 }
 
 bool Rigidbody::IsSleeping() const {
-    return body_ && !applied_.isKinematic && !body_->isActive();
+    return body_ && !appliedKinematic_ && !body_->isActive();
 }
 
 void Rigidbody::WakeUp() {
@@ -149,7 +188,7 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::Sleep() {
-    if (!body_ || applied_.isKinematic) return;
+    if (!body_ || appliedKinematic_) return;
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
     body_->setActivationState(ISLAND_SLEEPING);

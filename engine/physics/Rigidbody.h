@@ -10,6 +10,10 @@
 // it before the step, as long as it can stand there (ground no steeper than slopeLimit) and nothing
 // above or beyond blocks it. Ground up to slopeLimit is walked by the contacts themselves.
 //
+// Settings are properties (`mass()`, `SetMass`): a setter in code, a scene file or a script's `set`
+// takes effect at the next step (or SyncTransforms), sleeping body or not; a body not in the world yet
+// keeps the value for when it joins. Only the bodies whose settings were set are looked at.
+//
 // Scene files: {"type": "Rigidbody", "fields": {"mass": 2, "drag": 0.1, "angularDrag": 0.05,
 //               "isKinematic": false, "useGravity": true, "freezeRotation": false,
 //               "stepOffset": 0.3, "slopeLimit": 45}}
@@ -41,19 +45,6 @@ enum class ForceMode {
 
 class Rigidbody : public Component {
 public:
-    float mass = 1.0f;
-    /// Linear and angular drag: the fraction of velocity lost is about drag × step each step.
-    float drag = 0.0f;
-    float angularDrag = 0.05f;
-    /// Kinematic bodies are moved by their Transform, not by forces or gravity.
-    bool isKinematic = false;
-    bool useGravity = true;
-    bool freezeRotation = false;
-    /// Highest ledge (m) the body climbs when pushed sideways against it; 0: no climbing.
-    float stepOffset = 0.0f;
-    /// Steepest ground (degrees from level) that climbing may land on and does not treat as a ledge.
-    float slopeLimit = 45.0f;
-
     static void Register(TypeBuilder<Rigidbody>& type);
     Rigidbody();
     ~Rigidbody() override;
@@ -88,19 +79,46 @@ public:
     /// True while the body takes part in the physics world.
     bool InWorld() const { return physics_ != nullptr; }
 
+    float mass() const { return mass_; }
+    void SetMass(float mass);
+    /// Linear and angular drag: the fraction of velocity lost is about drag × step each step.
+    float drag() const { return drag_; }
+    void SetDrag(float drag);
+    float angularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float angularDrag);
+    /// Kinematic bodies are moved by their Transform, not by forces or gravity.
+    bool isKinematic() const { return isKinematic_; }
+    void SetIsKinematic(bool isKinematic);
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool useGravity);
+    bool freezeRotation() const { return freezeRotation_; }
+    void SetFreezeRotation(bool freezeRotation);
+    /// Highest ledge (m) the body climbs when pushed sideways against it; 0: no climbing.
+    float stepOffset() const { return stepOffset_; }
+    void SetStepOffset(float stepOffset) { stepOffset_ = stepOffset; }
+    /// Steepest ground (degrees from level) that climbing may land on and does not treat as a ledge.
+    float slopeLimit() const { return slopeLimit_; }
+    void SetSlopeLimit(float slopeLimit) { slopeLimit_ = slopeLimit; }
+
 private:
     friend class PhysicsWorld;
 
-    struct Settings {
-        float mass = 0.0f, drag = 0.0f, angularDrag = 0.0f;
-        bool isKinematic = false, useGravity = false, freezeRotation = false;
-        bool operator==(const Settings&) const = default;
-    };
-    Settings Current() const { return {mass, drag, angularDrag, isKinematic, useGravity, freezeRotation}; }
+    /// Puts the body on the world's list of bodies whose settings the next step applies.
+    void SettingsEdited();
     void ApplyForce(const Vec3& force, ForceMode mode);
     void ApplyTorque(const Vec3& torque, ForceMode mode);
 
-    Settings applied_;  // next to the fields: compared with them every step
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool isKinematic_ = false;
+    bool useGravity_ = true;
+    bool freezeRotation_ = false;
+    float stepOffset_ = 0.0f;
+    float slopeLimit_ = 45.0f;
+    // What the Bullet body was built with: a new mass or kinematic switch rebuilds it.
+    float appliedMass_ = 0.0f;
+    bool appliedKinematic_ = false;
     PhysicsWorld* physics_ = nullptr;
     std::unique_ptr<btMotionState> motion_;  // before body_, which refers to it
     std::unique_ptr<btRigidBody> body_;
@@ -117,6 +135,8 @@ private:
     uint64_t awakeStep_ = 0;     // the last step Bullet moved it in
     uint64_t preparedStep_ = 0;  // the step it was last prepared for
     bool pending_ = false;       // on the world's list of bodies touched by scripts
+    bool edited_ = false;        // on the world's list of bodies whose settings were set
+    bool listedKinematic_ = false;  // on the world's list of kinematic bodies
     // Values given before the body is in the world.
     Vec3 velocity_{0.0f};
     Vec3 angularVelocity_{0.0f};

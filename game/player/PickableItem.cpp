@@ -43,7 +43,7 @@ void PickableItem::SetCustomDestination(GameObject* target) {
 
 void PickableItem::SetKinematic(bool kinematic) {
     if (!rb) rb = Object().GetComponent<Rigidbody>();
-    if (rb) rb->isKinematic = kinematic;
+    if (rb) rb->SetIsKinematic(kinematic);
 }
 
 void PickableItem::ShowEffect(bool show) {

@@ -59,7 +59,7 @@ void destruction::Crushing() {
     if (AudioSource* sound = Object().GetComponent<AudioSource>()) sound->Play();
     if (_renderer) _renderer->SetEnabled(false);
     if (_collider) _collider->SetEnabled(false);
-    if (_rb) _rb->isKinematic = true;
+    if (_rb) _rb->SetIsKinematic(true);
     Random& random = GetWorld().GetRandom();
     for (auto& chunk : Chunks) {
         if (!chunk) continue;
@@ -111,7 +111,7 @@ void destruction::ResetIt() {
     propState = PropState::Default;
     if (_renderer) _renderer->SetEnabled(true);
     if (_collider) _collider->SetEnabled(true);
-    if (_rb) _rb->isKinematic = false;
+    if (_rb) _rb->SetIsKinematic(false);
     IgnoreCollision(false);
 }
 

@@ -141,9 +141,9 @@ Result RunEngine(const Layout& l) {
         box->friction = l.friction;
         box->restitution = l.restitution;
         auto* body = o->AddComponent<Rigidbody>();
-        body->mass = l.cubeMass;
-        body->drag = l.linearDamping;
-        body->angularDrag = l.angularDamping;
+        body->SetMass(l.cubeMass);
+        body->SetDrag(l.linearDamping);
+        body->SetAngularDrag(l.angularDamping);
         dynamic.push_back(body);
     }
 
@@ -185,9 +185,9 @@ Result RunEngine(const Layout& l) {
     capsule->height = l.playerHeight;
     capsule->friction = l.friction;
     auto* playerBody = playerObject->AddComponent<Rigidbody>();
-    playerBody->mass = l.playerMass;
-    playerBody->drag = l.linearDamping;
-    playerBody->freezeRotation = true;
+    playerBody->SetMass(l.playerMass);
+    playerBody->SetDrag(l.linearDamping);
+    playerBody->SetFreezeRotation(true);
     auto* runner = playerObject->AddComponent<PlayerRunner>();
     runner->layout = &l;
     runner->counters = &counters;

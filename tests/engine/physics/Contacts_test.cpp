@@ -50,7 +50,7 @@ TEST_F(PhysicsTest, ABodyThatStoodInATriggerAndIsMovedAwayHearsTheExitAtOnce) {
     auto* capsule = walker->AddComponent<CapsuleCollider>();
     capsule->radius = 0.4f;
     auto* rb = walker->AddComponent<Rigidbody>();
-    rb->freezeRotation = true;
+    rb->SetFreezeRotation(true);
     Listen(door);
     Steps(150);
     ASSERT_EQ(lines, (std::vector<std::string>{"Door enter Walker"}));
@@ -172,7 +172,7 @@ TEST_F(PhysicsTest, SceneFilesConfigureCollidersAndBodies) {
 
     Listen(world.Find("Area")->GetComponent<Collider>());
     auto* ball = world.Find("Ball")->GetComponent<Rigidbody>();
-    EXPECT_FLOAT_EQ(ball->mass, 3.0f);
+    EXPECT_FLOAT_EQ(ball->mass(), 3.0f);
     Steps(150);
     EXPECT_EQ(lines, (std::vector<std::string>{"Area enter Ball"}));
     EXPECT_NEAR(ball->GetTransform().Position().y, 0.25f, 0.03f);

@@ -18,7 +18,7 @@ TEST_F(NestedBodiesTest, AChildBodySwitchedOnTakesItsColliderFromTheBodyAbove) {
     chunk->Object().SetParent(&vase->Object());
     chunk->Object().SetActive(false);
     world.Step(2, 1.0f / 60.0f);
-    vase->Object().GetComponent<Rigidbody>()->isKinematic = true;
+    vase->Object().GetComponent<Rigidbody>()->SetIsKinematic(true);
     // The collider is enabled before its own body, and so first finds the vase's.
     chunk->Object().SetActive(true);
     world.Step(30, 1.0f / 60.0f);

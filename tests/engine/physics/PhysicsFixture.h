@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/core/FieldCodec.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
@@ -33,6 +35,22 @@ private:
     }
 };
 
+/// Scripts (`set`) and scene files set fields through the type registry, the way this reader does.
+class ScriptLikeReader : public FieldReader {
+public:
+    GameObject* ResolveObject(std::string_view) override { return nullptr; }
+    std::shared_ptr<const PrefabAsset> LoadPrefab(std::string_view) override { return nullptr; }
+    void Error(const std::string& message) override { ADD_FAILURE() << message; }
+    TypeRegistry& Types() override { return TypeRegistry::Global(); }
+
+    /// Sets a registered field of a component from its JSON value, as `set PATH Type.field VALUE` does.
+    void Set(Component& c, const std::string& field, const nlohmann::json& value) {
+        const FieldInfo* info = c.Type().FindField(field);
+        ASSERT_NE(info, nullptr) << field;
+        info->read(c, value, *this);
+    }
+};
+
 class PhysicsTest : public ::testing::Test {
 protected:
     // Registered before any component is made, so the types carry the names scene files use.
@@ -54,7 +72,7 @@ protected:
     }
     Rigidbody* Body(BoxCollider* box, bool kinematic = false) {
         auto* rb = box->Object().AddComponent<Rigidbody>();
-        rb->isKinematic = kinematic;
+        rb->SetIsKinematic(kinematic);
         return rb;
     }
     ContactLog* Listen(Component* c) {

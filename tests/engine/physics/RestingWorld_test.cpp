@@ -123,15 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
                     zone.Refresh();
                 }}));
 
-// Scripts and scene files set fields through the type registry, the way this reader does.
-class ScriptLikeReader : public FieldReader {
-public:
-    GameObject* ResolveObject(std::string_view) override { return nullptr; }
-    std::shared_ptr<const PrefabAsset> LoadPrefab(std::string_view) override { return nullptr; }
-    void Error(const std::string& message) override { ADD_FAILURE() << message; }
-    TypeRegistry& Types() override { return TypeRegistry::Global(); }
-};
-
 TEST_F(RestingWorldTest, ColliderEditsLongAfterJoiningAreApplied) {
     std::vector<BoxCollider*> posts;
     for (int i = 0; i < 40; ++i) posts.push_back(Box("Post" + std::to_string(i), {i * 2.0f, 1, 10}, {0.2f, 2, 0.2f}));

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -26,8 +28,8 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityByTheirOwnRules) {
         GameObject* o = w.CreateObject("Puck");
         o->AddComponent<SphereCollider>();
         auto* rb = o->AddComponent<Rigidbody>();
-        rb->mass = 2;
-        rb->useGravity = false;
+        rb->SetMass(2);
+        rb->SetUseGravity(false);
         w.Step(1, 0.02f);
         rb->AddForce({c.push, 0, 0}, c.mode);
         w.Step(1, 0.02f);
@@ -40,15 +42,15 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityByTheirOwnRules) {
 TEST_F(PhysicsTest, TorqueTurnsInWorldOrLocalAxesUnlessRotationIsFrozen) {
     auto body = [&](const char* name, Vec3 at) {
         Rigidbody* rb = Body(Box(name, at, {1, 1, 1}));
-        rb->useGravity = false;
-        rb->angularDrag = 0;
+        rb->SetUseGravity(false);
+        rb->SetAngularDrag(0);
         rb->GetTransform().SetEulerAngles({0, 90, 0});
         return rb;
     };
     Rigidbody* world_ = body("World", {0, 0, 0});
     Rigidbody* local = body("Local", {5, 0, 0});
     Rigidbody* frozen = body("Frozen", {10, 0, 0});
-    frozen->freezeRotation = true;
+    frozen->SetFreezeRotation(true);
     Steps(1);
     world_->AddTorque({1, 0, 0}, ForceMode::VelocityChange);
     local->AddRelativeTorque({1, 0, 0}, ForceMode::VelocityChange);
@@ -76,7 +78,7 @@ TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransformUntilSwitchedToDynamic) {
     ASSERT_TRUE(physics.Raycast({2, 10, 0}, {0, -1, 0}, 20.0f, hit));
     EXPECT_EQ(hit.object->Name(), "Lift");
 
-    lift->isKinematic = false;
+    lift->SetIsKinematic(false);
     Steps(80);
     EXPECT_NEAR(lift->GetTransform().Position().y, 0.5f, 0.02f);
 }
@@ -101,8 +103,8 @@ TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
 TEST_F(PhysicsTest, GravityDragAndTeleportsApply) {
     Rigidbody* moon = Body(Box("Moon", {0, 100, 0}, {1, 1, 1}));
     Rigidbody* draggy = Body(Box("Draggy", {10, 100, 0}, {1, 1, 1}));
-    draggy->useGravity = false;
-    draggy->drag = 1.0f;
+    draggy->SetUseGravity(false);
+    draggy->SetDrag(1.0f);
     draggy->SetVelocity({10, 0, 0});
     physics.SetGravity({0, -1.62f, 0});
     Steps(50);
@@ -200,7 +202,7 @@ TEST_F(PhysicsTest, EachShapeRestsOnTheFloorAtItsSize) {
         o->GetTransform().SetPosition({x += 5, 2, 0});
         c.make(o);
         bodies.push_back(o->AddComponent<Rigidbody>());
-        bodies.back()->freezeRotation = true;  // the lying capsule must not roll away
+        bodies.back()->SetFreezeRotation(true);  // the lying capsule must not roll away
     }
     Steps(150);
     for (size_t i = 0; i < bodies.size(); ++i) {
@@ -229,6 +231,135 @@ TEST_F(PhysicsTest, BouncesUseTheLowerRestitutionOfTheTwo) {
     EXPECT_LT(peaks[0], 0.6f) << "no bounce off a floor of 0";
     EXPECT_GT(peaks[1], 1.0f);
     EXPECT_NEAR(peaks[1], peaks[2], 0.02f);
+}
+
+// Settings given in code or by a script reach the physics world by the next step, for a body asleep on
+// the floor as much as for one that joins later.
+class BodySettingsTest : public PhysicsTest {
+protected:
+    BoxCollider* floor = Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+
+    struct Setting {
+        const char* field;
+        nlohmann::json value;
+        std::function<void(Rigidbody&)> set;
+        /// Runs after the step that applies the setting; fails when the body still has its old one.
+        std::function<void(Rigidbody&)> check;
+    };
+    enum class Way { Code, Script };
+    enum class When { Asleep, BeforeJoining };
+
+    static void StepsOf(Rigidbody& rb, int n) { rb.GetWorld().Step(n, 0.02f); }
+    /// Puts the crate back up in the air at rest, so gravity, drag and the kinematic switch show.
+    static void Lift(Rigidbody& rb, float y) {
+        rb.GetTransform().SetPosition({0, y, 0});
+        rb.SetVelocity({0, 0, 0});
+    }
+
+    static std::vector<Setting> Settings() {
+        return {
+            {"isKinematic", true, [](Rigidbody& rb) { rb.SetIsKinematic(true); },
+             [](Rigidbody& rb) {
+                 Lift(rb, 2);
+                 StepsOf(rb, 50);
+                 EXPECT_NEAR(rb.GetTransform().Position().y, 2.0f, 1e-4f) << "held where it was put";
+             }},
+            {"useGravity", false, [](Rigidbody& rb) { rb.SetUseGravity(false); },
+             [](Rigidbody& rb) {
+                 Lift(rb, 2);
+                 StepsOf(rb, 50);
+                 EXPECT_NEAR(rb.GetTransform().Position().y, 2.0f, 0.01f) << "floats where it was put";
+             }},
+            {"drag", 5.0f, [](Rigidbody& rb) { rb.SetDrag(5.0f); },
+             [](Rigidbody& rb) {
+                 Lift(rb, 10);
+                 StepsOf(rb, 25);
+                 // Half a second of free fall is 4.9 m/s; drag 5 holds it near g / 5.
+                 EXPECT_GT(rb.Velocity().y, -2.5f);
+             }},
+            {"mass", 4.0f, [](Rigidbody& rb) { rb.SetMass(4.0f); },
+             [](Rigidbody& rb) {
+                 Lift(rb, 5);
+                 rb.AddForce({0, 8, 0}, ForceMode::Impulse);
+                 StepsOf(rb, 1);
+                 EXPECT_NEAR(rb.Velocity().y, 8.0f / 4.0f - 9.81f * 0.02f, 0.02f);
+             }},
+            {"freezeRotation", true, [](Rigidbody& rb) { rb.SetFreezeRotation(true); },
+             [](Rigidbody& rb) {
+                 rb.AddTorque({0, 5, 0}, ForceMode::VelocityChange);
+                 EXPECT_NEAR(glm::length(rb.AngularVelocity()), 0.0f, 1e-6f);
+             }},
+        };
+    }
+};
+
+TEST_F(BodySettingsTest, ASettingAppliesByTheNextStepHoweverAndWheneverItIsSet) {
+    for (const Setting& s : Settings()) {
+        for (Way way : {Way::Code, Way::Script}) {
+            for (When when : {When::Asleep, When::BeforeJoining}) {
+                SCOPED_TRACE(std::string(s.field) + (way == Way::Code ? " set in code" : " set by a script") +
+                             (when == When::Asleep ? " on a sleeping body" : " before the body joins"));
+                BoxCollider* box = Box("Crate", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+                if (when == When::BeforeJoining) box->Object().SetActive(false);
+                Rigidbody* rb = Body(box);
+                if (when == When::Asleep) {
+                    Steps(200);
+                    ASSERT_TRUE(rb->IsSleeping());
+                }
+                if (way == Way::Code) {
+                    s.set(*rb);
+                } else {
+                    ScriptLikeReader().Set(*rb, s.field, s.value);
+                }
+                if (when == When::BeforeJoining) box->Object().SetActive(true);
+                Steps(1);
+                s.check(*rb);
+                world.Destroy(&box->Object());
+                Steps(1);
+            }
+        }
+    }
+}
+
+TEST_F(BodySettingsTest, SettingTheValueABodyHasLeavesItAsleep) {
+    Rigidbody* rb = Body(Box("Crate", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}));
+    Steps(200);
+    ASSERT_TRUE(rb->IsSleeping());
+    rb->SetIsKinematic(false);
+    rb->SetMass(1.0f);
+    rb->SetDrag(0.0f);
+    ScriptLikeReader().Set(*rb, "slopeLimit", 45.0f);
+    Steps(1);
+    EXPECT_TRUE(rb->IsSleeping());
+    rb->SetDrag(0.5f);
+    Steps(1);
+    EXPECT_FALSE(rb->IsSleeping()) << "a new drag wakes it to feel it";
+}
+
+// A body switched to kinematic in play (as a picked-up item is) pushes with its Transform's speed, and
+// once switched back it falls like any other.
+TEST_F(BodySettingsTest, ABodySwitchedToKinematicPushesWithItsTransformsSpeed) {
+    Rigidbody* pusher = Body(Box("Pusher", {-2, 0.5f, 0}, {1, 1, 1}));
+    Rigidbody* crate = Body(Box("Crate", {0, 0.5f, 0}, {1, 1, 1}));
+    ContactLog* log = Listen(crate);
+    Steps(10);
+    pusher->SetIsKinematic(true);
+    for (int i = 0; i < 50; ++i) {
+        pusher->GetTransform().Translate({0.05f, 1.0f / 50, 0}, true);  // 2.5 m/s along, rising to 1.5 m
+        Steps(1);
+    }
+    auto pushed = std::find_if(log->collisions.begin(), log->collisions.end(),
+                               [](const Collision& c) { return c.other->Name() == "Pusher"; });
+    ASSERT_NE(pushed, log->collisions.end());
+    EXPECT_NEAR(pushed->relativeSpeed, 2.5f, 0.3f);
+    EXPECT_GT(crate->GetTransform().Position().x, 1.0f);
+
+    pusher->SetIsKinematic(false);
+    Steps(60);
+    EXPECT_LT(pusher->GetTransform().Position().y, 0.6f) << "it fell back to the floor";
+    world.Destroy(&pusher->Object());
+    Steps(5);
+    EXPECT_EQ(physics.BodyCount(), 1u);
 }
 
 }  // namespace

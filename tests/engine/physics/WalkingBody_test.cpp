@@ -18,8 +18,8 @@ protected:
         capsule->radius = 0.4f;
         capsule->height = 2.0f;
         auto* rb = o->AddComponent<Rigidbody>();
-        rb->freezeRotation = true;
-        rb->stepOffset = stepOffset;
+        rb->SetFreezeRotation(true);
+        rb->SetStepOffset(stepOffset);
         return rb;
     }
     /// Steps while holding the walker's horizontal velocity, as a walking controller does.
@@ -64,7 +64,7 @@ TEST_F(WalkingBodyTest, CollidersOnChildObjectsArePartsOfTheBodysShape) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Table hit Floor"), lines.end());
 
     // Moving the leg relative to the body moves that part of the shape.
-    table->isKinematic = true;
+    table->SetIsKinematic(true);
     table->GetTransform().SetPosition({0, 3, 0});
     table->GetTransform().SetRotation(Quat(1, 0, 0, 0));
     leg->GetTransform().SetLocalPosition({-0.9f, -0.5f, -0.9f});

@@ -13,7 +13,7 @@ using InteractionTest = PlayerRoomTest;
 TEST_F(InteractionTest, TheRayBindsTheButtonsWithinThreeUnits) {
     Place({2, 1, 0}, {0, 0, -1});
     Obj("Kettle")->GetTransform().SetPosition({2, 1.7f, -3.5f});
-    Obj("Kettle")->GetComponent<Rigidbody>()->isKinematic = true;
+    Obj("Kettle")->GetComponent<Rigidbody>()->SetIsKinematic(true);
     Steps(1);
     EXPECT_FALSE(Active("Canvas/PickDrop")) << "3.5 units away is out of reach";
 

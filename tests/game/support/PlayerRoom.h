@@ -163,7 +163,7 @@ protected:
         const Transform& eye = player->playerCamera->GetTransform();
         Obj(name)->GetTransform().SetPosition(eye.Position() + eye.Forward() * distance);
         if (auto* rb = Obj(name)->GetComponent<Rigidbody>()) {
-            rb->isKinematic = true;
+            rb->SetIsKinematic(true);
         }
     }
     /// Looks at an item from close by and presses the pick-and-drop button; runs until it arrives.

@@ -56,7 +56,7 @@ protected:
         husband->SetTag("Player");
         auto* box = husband->AddComponent<BoxCollider>();
         box->size = Vec3(0.4f);
-        husband->AddComponent<Rigidbody>()->isKinematic = true;
+        husband->AddComponent<Rigidbody>()->SetIsKinematic(true);
         husband->AddComponent<FirstPersonController>()->playerCanMove = false;
 
         GameObject* gamePlay = world.CreateObject("GamePlay");
@@ -87,7 +87,7 @@ protected:
         volume->radius = 0.6f;
         volume->center = Vec3(0, 0.9f, 0);
         volume->isTrigger = true;
-        o->AddComponent<Rigidbody>()->isKinematic = true;
+        o->AddComponent<Rigidbody>()->SetIsKinematic(true);
         GameObject* eye = world.CreateObject("Eye", o);
         eye->GetTransform().SetLocalPosition(kEye);
         auto* ai = o->AddComponent<WifeAI>();

@@ -34,7 +34,7 @@ protected:
         o->SetTag(tag);
         o->GetTransform().SetPosition({-20, 0, 0});
         o->AddComponent<BoxCollider>()->size = {0.5f, 1.8f, 0.5f};
-        o->AddComponent<Rigidbody>()->isKinematic = true;
+        o->AddComponent<Rigidbody>()->SetIsKinematic(true);
         return o;
     }
     void WalkTo(GameObject* walker, float x) {

@@ -23,7 +23,7 @@ TEST_F(WorldTest, AddForcePushesOnlyWhenToldAndSwitchesAnimatorsOff) {
     shelf->SetActive(false);
     auto* board = Body("Board", {0, 1, 0}, {1, 0.1f, 0.3f}, false);
     board->SetParent(shelf);
-    board->GetComponent<Rigidbody>()->useGravity = false;
+    board->GetComponent<Rigidbody>()->SetUseGravity(false);
     auto* animator = shelf->AddComponent<Animator>();
     auto* push = shelf->AddComponent<AddForce>();
     push->direction = {1, 0, 0};
@@ -40,7 +40,7 @@ TEST_F(WorldTest, AddForcePushesOnlyWhenToldAndSwitchesAnimatorsOff) {
     GameObject* door = world.CreateObject("Door");
     door->SetActive(false);
     Body("Leaf", {5, 1, 0}, {1, 2, 0.1f}, false)->SetParent(door);
-    door->Find("Leaf")->GetComponent<Rigidbody>()->useGravity = false;
+    door->Find("Leaf")->GetComponent<Rigidbody>()->SetUseGravity(false);
     GameObject* pointer = world.CreateObject("Pointer");
     pointer->GetTransform().SetEulerAngles({0, 90, 0});
     auto* delayed = door->AddComponent<AddForce>();

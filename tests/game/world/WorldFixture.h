@@ -76,7 +76,7 @@ protected:
         o->SetLayer(layer);
         o->GetTransform().SetPosition(at);
         o->AddComponent<BoxCollider>()->size = size;
-        o->AddComponent<Rigidbody>()->isKinematic = kinematic;
+        o->AddComponent<Rigidbody>()->SetIsKinematic(kinematic);
         return o;
     }
     /// Hook call that notes `line` in the journal.

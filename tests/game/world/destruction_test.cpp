@@ -74,7 +74,7 @@ TEST_F(PropTest, BreaksAboveStrengthNotAtIt) {
     EXPECT_TRUE(fx->ActiveSelf());
     EXPECT_FALSE(vase->GetComponent<MeshRenderer>()->Enabled());
     EXPECT_FALSE(vase->GetComponent<BoxCollider>()->Enabled());
-    EXPECT_TRUE(vase->GetComponent<Rigidbody>()->isKinematic);
+    EXPECT_TRUE(vase->GetComponent<Rigidbody>()->isKinematic());
     for (GameObject* chunk : chunks) EXPECT_TRUE(chunk->ActiveSelf());
     EXPECT_EQ(HookJournal::lines, (std::vector<std::string>{"crushed"}));
     // The chunks fly: pushed back along their forward axis and spun.
@@ -120,7 +120,7 @@ TEST_F(PropTest, AFastBallOfRealPhysicsBreaksIt) {
     ball->GetTransform().SetPosition({0, 0.5f, -3});
     ball->AddComponent<SphereCollider>()->radius = 0.2f;
     auto* rb = ball->AddComponent<Rigidbody>();
-    rb->useGravity = false;
+    rb->SetUseGravity(false);
     rb->SetVelocity({0, 0, 12});
     Run(0.5f);
     EXPECT_EQ(prop->propState, PropState::Crushed);
