@@ -64,7 +64,7 @@ struct EnginePile {
     EnginePile() {
         GameObject* floor = world.CreateObject("Floor");
         floor->GetTransform().SetPosition({0, -0.5f, 0});
-        floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+        floor->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
         for (int i = 0; i < kBodies; ++i) {
             GameObject* o = world.CreateObject("Box");
             o->GetTransform().SetPosition(BoxStart(i));
@@ -190,7 +190,7 @@ struct EngineHouse {
         for (const BoxSpec& s : HouseBoxes()) {
             GameObject* o = world.CreateObject("Box");
             o->GetTransform().SetPosition(s.center);
-            o->AddComponent<BoxCollider>()->size = s.size;
+            o->AddComponent<BoxCollider>()->SetSize(s.size);
         }
     }
 };

@@ -18,7 +18,7 @@ NavMeshGeometry CollectStaticGeometry(const World& world, int32_t layerMask) {
     for (Collider* c : world.FindObjectsOfType<Collider>()) {
         // Enabled rather than running: a surface baking while its scene is being enabled must see the
         // colliders whose turn has not come yet.
-        if (!c->Enabled() || c->isTrigger || !LayerInMask(c->Object().Layer(), layerMask)) continue;
+        if (!c->Enabled() || c->isTrigger() || !LayerInMask(c->Object().Layer(), layerMask)) continue;
         bool moving = false;
         for (const GameObject* o = &c->Object(); o && !moving; o = o->Parent()) {
             for (Rigidbody* rb : o->GetComponents<Rigidbody>()) moving = moving || rb->Enabled();

@@ -11,12 +11,18 @@ namespace tiptoe {
 
 void BoxCollider::Register(TypeBuilder<BoxCollider>& type) {
     type.Base<Collider>();
-    type.Field("size", &BoxCollider::size).ThenCall(&Collider::Refresh);
+    type.Field("size", &BoxCollider::size_).ThenCall(&BoxCollider::Refresh);
+}
+
+void BoxCollider::SetSize(const Vec3& size) {
+    if (size == size_) return;
+    size_ = size;
+    Refresh();
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const Vec3& scale, bool,
                                                            std::shared_ptr<void>&) const {
-    Vec3 half = glm::abs(size * scale) * 0.5f;
+    Vec3 half = glm::abs(size_ * scale) * 0.5f;
     auto shape = std::make_unique<btBoxShape>(ToBt(half));
     // Bullet keeps the margin inside the box; thin boxes (floors, panels) need a smaller one.
     float smallest = std::min({half.x, half.y, half.z});
@@ -25,7 +31,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const Vec3& scale, bo
 }
 
 void BoxCollider::LocalTriangles(std::vector<Vec3>& outVertices, std::vector<int>& outIndices) const {
-    AppendBoxMesh(center, glm::abs(size) * 0.5f, outVertices, outIndices);
+    AppendBoxMesh(center(), glm::abs(size_) * 0.5f, outVertices, outIndices);
 }
 
 }  // namespace tiptoe

@@ -6,15 +6,18 @@ namespace tiptoe {
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1.0f};
-
     static void Register(TypeBuilder<BoxCollider>& type);
 
+    const Vec3& size() const { return size_; }
+    void SetSize(const Vec3& size);
+
 protected:
-    ShapeKey Key() const override { return {size.x, size.y, size.z, center.x, center.y, center.z}; }
     std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale, bool needConvex,
                                                   std::shared_ptr<void>& data) const override;
     void LocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+
+private:
+    Vec3 size_{1.0f};
 };
 
 }  // namespace tiptoe

@@ -12,22 +12,40 @@ namespace tiptoe {
 
 void CapsuleCollider::Register(TypeBuilder<CapsuleCollider>& type) {
     type.Base<Collider>();
-    type.Field("radius", &CapsuleCollider::radius).ThenCall(&Collider::Refresh);
-    type.Field("height", &CapsuleCollider::height).ThenCall(&Collider::Refresh);
-    type.Field("direction", &CapsuleCollider::direction).ThenCall(&Collider::Refresh);
+    type.Field("radius", &CapsuleCollider::radius_).ThenCall(&CapsuleCollider::Refresh);
+    type.Field("height", &CapsuleCollider::height_).ThenCall(&CapsuleCollider::Refresh);
+    type.Field("direction", &CapsuleCollider::direction_).ThenCall(&CapsuleCollider::Refresh);
+}
+
+void CapsuleCollider::SetRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    Refresh();
+}
+
+void CapsuleCollider::SetHeight(float height) {
+    if (height == height_) return;
+    height_ = height;
+    Refresh();
+}
+
+void CapsuleCollider::SetDirection(int direction) {
+    if (direction == direction_) return;
+    direction_ = direction;
+    Refresh();
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale, bool,
                                                                std::shared_ptr<void>&) const {
-    int axis = direction;
+    int axis = direction_;
     if (axis < 0 || axis > 2) {
         Log::Warning("CapsuleCollider on '" + ObjectPath(&Object()) + "': direction " +
-                     std::to_string(direction) + " is not 0 (X), 1 (Y) or 2 (Z); using Y");
+                     std::to_string(direction_) + " is not 0 (X), 1 (Y) or 2 (Z); using Y");
         axis = 1;
     }
     Vec3 s = glm::abs(scale);
-    float r = std::abs(radius) * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-    float straight = std::max(0.0f, std::abs(height) * s[axis] - 2.0f * r);
+    float r = std::abs(radius_) * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    float straight = std::max(0.0f, std::abs(height_) * s[axis] - 2.0f * r);
     switch (axis) {
         case 0:
             return std::make_unique<btCapsuleShapeX>(r, straight);
@@ -39,9 +57,9 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale
 }
 
 void CapsuleCollider::LocalTriangles(std::vector<Vec3>& outVertices, std::vector<int>& outIndices) const {
-    float r = std::abs(radius);
-    float halfStraight = std::max(0.0f, std::abs(height) * 0.5f - r);
-    AppendCapsuleMesh(center, r, halfStraight, std::clamp(direction, 0, 2), outVertices, outIndices);
+    float r = std::abs(radius_);
+    float halfStraight = std::max(0.0f, std::abs(height_) * 0.5f - r);
+    AppendCapsuleMesh(center(), r, halfStraight, std::clamp(direction_, 0, 2), outVertices, outIndices);
 }
 
 }  // namespace tiptoe

@@ -7,19 +7,24 @@ namespace tiptoe {
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
-
     static void Register(TypeBuilder<CapsuleCollider>& type);
 
+    float radius() const { return radius_; }
+    void SetRadius(float radius);
+    float height() const { return height_; }
+    void SetHeight(float height);
+    int direction() const { return direction_; }
+    void SetDirection(int direction);
+
 protected:
-    ShapeKey Key() const override {
-        return {radius, height, static_cast<float>(direction), center.x, center.y, center.z};
-    }
     std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale, bool needConvex,
                                                   std::shared_ptr<void>& data) const override;
     void LocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 }  // namespace tiptoe

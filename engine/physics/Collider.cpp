@@ -9,10 +9,10 @@
 namespace tiptoe {
 
 void Collider::Register(TypeBuilder<Collider>& type) {
-    type.Field("isTrigger", &Collider::isTrigger).ThenCall(&Collider::Refresh);
-    type.Field("center", &Collider::center).ThenCall(&Collider::Refresh);
-    type.Field("friction", &Collider::friction).ThenCall(&Collider::Refresh);
-    type.Field("restitution", &Collider::restitution).ThenCall(&Collider::Refresh);
+    type.Field("isTrigger", &Collider::isTrigger_).ThenCall(&Collider::Refresh);
+    type.Field("center", &Collider::center_).ThenCall(&Collider::Refresh);
+    type.Field("friction", &Collider::friction_).ThenCall(&Collider::MaterialEdited);
+    type.Field("restitution", &Collider::restitution_).ThenCall(&Collider::MaterialEdited);
 }
 
 Collider::Collider() = default;
@@ -31,6 +31,34 @@ void Collider::OnDisable() {
 
 void Collider::Refresh() {
     if (physics_) physics_->RefreshCollider(*this);
+}
+
+void Collider::MaterialEdited() {
+    if (physics_) physics_->ApplyMaterial(*this);
+}
+
+void Collider::SetIsTrigger(bool isTrigger) {
+    if (isTrigger == isTrigger_) return;
+    isTrigger_ = isTrigger;
+    Refresh();
+}
+
+void Collider::SetCenter(const Vec3& center) {
+    if (center == center_) return;
+    center_ = center;
+    Refresh();
+}
+
+void Collider::SetFriction(float friction) {
+    if (friction == friction_) return;
+    friction_ = friction;
+    MaterialEdited();
+}
+
+void Collider::SetRestitution(float restitution) {
+    if (restitution == restitution_) return;
+    restitution_ = restitution;
+    MaterialEdited();
 }
 
 void Collider::AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const {

@@ -5,14 +5,12 @@
 //     Rigidbody), becomes part of that body's shape (a compound, each part placed where its object is);
 //   - any other collider is a Bullet object of its own that follows its Transform: static when no
 //     Rigidbody is above it, otherwise it moves with that body (triggers on the body or its children).
-// Fields may be edited at run time. Edits from scene files and scripts (`set`), and edits in the first
-// steps after the collider joins (code that sets up a new collider), apply at the next step; code that
-// edits a collider later calls Refresh(), which rebuilds it at once (an edit made without it is still
-// found, a few colliders a step, applied late and warned about).
+// Settings are properties (`size()`, `SetSize`): a setter, a scene file or a script's `set` rebuilds the
+// collider in the physics world at once (friction and restitution change without a rebuild); a collider
+// not in the world keeps the value for when it joins.
 //
 // Scene files: {"type": "BoxCollider", "fields": {"size": [1, 2, 1], "center": [0, 1, 0],
 //               "isTrigger": true, "friction": 0.6, "restitution": 0}}
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,14 +29,6 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
-    /// Reports overlaps (OnTriggerEnter/Exit) instead of colliding.
-    bool isTrigger = false;
-    /// Offset of the shape from the object's origin, in local space (not used by MeshCollider).
-    Vec3 center{0.0f};
-    /// Surface material; a contact uses the lower friction and the lower restitution of its two colliders.
-    float friction = 0.6f;
-    float restitution = 0.0f;
-
     static void Register(TypeBuilder<Collider>& type);
     ~Collider() override;
 
@@ -49,8 +39,19 @@ public:
     Rigidbody* AttachedRigidbody() const { return body_; }
     /// True while the collider takes part in the physics world.
     bool InWorld() const { return physics_ != nullptr; }
-    /// Rebuilds the collider from its fields now: after code edits them (or data such as mesh vertices).
-    void Refresh();
+
+    /// Reports overlaps (OnTriggerEnter/Exit) instead of colliding.
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool isTrigger);
+    /// Offset of the shape from the object's origin, in local space (not used by MeshCollider).
+    const Vec3& center() const { return center_; }
+    void SetCenter(const Vec3& center);
+    /// Surface material; a contact uses the lower friction and the lower restitution of its two colliders.
+    /// A body made of several colliders takes the material of its first one.
+    float friction() const { return friction_; }
+    void SetFriction(float friction);
+    float restitution() const { return restitution_; }
+    void SetRestitution(float restitution);
 
     /// Appends the collider's surface in world space as triangles (navigation bakes, debug drawing).
     void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const;
@@ -59,9 +60,8 @@ protected:
     // Out of line: the Bullet members are incomplete types here.
     Collider();
 
-    /// The shape's parameters, compared at each step to notice edits.
-    using ShapeKey = std::array<float, 6>;
-    virtual ShapeKey Key() const = 0;
+    /// Rebuilds the collider in the physics world from its settings (the setters call it).
+    void Refresh();
     /// A Bullet shape for the current fields at the object's world scale (convex when asked, for moving
     /// bodies); nullptr, after logging why, when the fields describe no usable shape. Data the shape
     /// refers to goes into `data`, which lives as long as the shape.
@@ -74,11 +74,13 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody;
 
-    // The values last applied, next to the fields: compared with them every step.
-    ShapeKey appliedKey_{};
-    bool appliedTrigger_ = false;
-    float appliedFriction_ = 0.0f;
-    float appliedRestitution_ = 0.0f;
+    /// Gives the Bullet object the collider's friction and restitution.
+    void MaterialEdited();
+
+    bool isTrigger_ = false;
+    Vec3 center_{0.0f};
+    float friction_ = 0.6f;
+    float restitution_ = 0.0f;
     PhysicsWorld* physics_ = nullptr;
     Rigidbody* body_ = nullptr;        // the rigidbody this collider belongs to
     bool merged_ = false;              // part of body_'s own shape (else it has object_)
@@ -92,8 +94,6 @@ private:
     uint32_t id_ = 0;          // stable order of contact events
     uint32_t generation_ = 0;  // bumped at every join, so stale events are dropped
     unsigned syncedVersion_ = 0;
-    uint64_t joinedStep_ = 0;     // the physics world's step count when it joined
-    bool warnedLateEdit_ = false;  // an edit without Refresh was reported
     int appliedLayer_ = 0;
     Vec3 appliedScale_{1.0f};
 };

@@ -10,20 +10,45 @@ namespace tiptoe {
 
 void MeshCollider::Register(TypeBuilder<MeshCollider>& type) {
     type.Base<Collider>();
-    type.Field("vertices", &MeshCollider::vertices).ThenCall(&Collider::Refresh);
-    type.Field("indices", &MeshCollider::indices).ThenCall(&Collider::Refresh);
-    type.Field("convex", &MeshCollider::convex).ThenCall(&Collider::Refresh);
+    type.Field("vertices", &MeshCollider::vertices_).ThenCall(&MeshCollider::Refresh);
+    type.Field("indices", &MeshCollider::indices_).ThenCall(&MeshCollider::Refresh);
+    type.Field("convex", &MeshCollider::convex_).ThenCall(&MeshCollider::Refresh);
+}
+
+void MeshCollider::SetVertices(std::vector<Vec3> vertices) {
+    if (vertices == vertices_) return;
+    vertices_ = std::move(vertices);
+    Refresh();
+}
+
+void MeshCollider::SetIndices(std::vector<int> indices) {
+    if (indices == indices_) return;
+    indices_ = std::move(indices);
+    Refresh();
+}
+
+void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices) {
+    if (vertices == vertices_ && indices == indices_) return;
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
+    Refresh();
+}
+
+void MeshCollider::SetConvex(bool convex) {
+    if (convex == convex_) return;
+    convex_ = convex;
+    Refresh();
 }
 
 std::string MeshCollider::Problem() const {
-    if (indices.empty()) return "it has no triangles";
-    if (indices.size() % 3 != 0) {
-        return std::to_string(indices.size()) + " indices is not a whole number of triangles (3 each)";
+    if (indices_.empty()) return "it has no triangles";
+    if (indices_.size() % 3 != 0) {
+        return std::to_string(indices_.size()) + " indices is not a whole number of triangles (3 each)";
     }
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (indices[i] < 0 || indices[i] >= static_cast<int>(vertices.size())) {
-            return "index " + std::to_string(indices[i]) + " (at position " + std::to_string(i) +
-                   ") is outside the " + std::to_string(vertices.size()) + " vertices";
+    for (size_t i = 0; i < indices_.size(); ++i) {
+        if (indices_[i] < 0 || indices_[i] >= static_cast<int>(vertices_.size())) {
+            return "index " + std::to_string(indices_[i]) + " (at position " + std::to_string(i) +
+                   ") is outside the " + std::to_string(vertices_.size()) + " vertices";
         }
     }
     return {};
@@ -31,22 +56,22 @@ std::string MeshCollider::Problem() const {
 
 std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vec3& scale, bool needConvex,
                                                             std::shared_ptr<void>& data) const {
-    if (vertices.empty() && indices.empty()) return nullptr;  // not filled in yet
+    if (vertices_.empty() && indices_.empty()) return nullptr;  // not filled in yet
     if (std::string problem = Problem(); !problem.empty()) {
         Log::Error("MeshCollider on '" + ObjectPath(&Object()) + "': " + problem +
                    "; it collides with nothing");
         return nullptr;
     }
-    if (convex || needConvex) {
+    if (convex_ || needConvex) {
         auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vec3& v : vertices) hull->addPoint(ToBt(v * scale), false);
+        for (const Vec3& v : vertices_) hull->addPoint(ToBt(v * scale), false);
         hull->recalcLocalAabb();
         return hull;
     }
     auto mesh = std::make_shared<btTriangleMesh>();
-    for (size_t i = 0; i < indices.size(); i += 3) {
-        mesh->addTriangle(ToBt(vertices[indices[i]] * scale), ToBt(vertices[indices[i + 1]] * scale),
-                          ToBt(vertices[indices[i + 2]] * scale));
+    for (size_t i = 0; i < indices_.size(); i += 3) {
+        mesh->addTriangle(ToBt(vertices_[indices_[i]] * scale), ToBt(vertices_[indices_[i + 1]] * scale),
+                          ToBt(vertices_[indices_[i + 2]] * scale));
     }
     auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
     data = mesh;
@@ -56,8 +81,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vec3& scale, b
 void MeshCollider::LocalTriangles(std::vector<Vec3>& outVertices, std::vector<int>& outIndices) const {
     if (!Problem().empty()) return;
     const int base = static_cast<int>(outVertices.size());
-    for (const Vec3& v : vertices) outVertices.push_back(v + center);
-    for (int i : indices) outIndices.push_back(base + i);
+    for (const Vec3& v : vertices_) outVertices.push_back(v + center());
+    for (int i : indices_) outIndices.push_back(base + i);
 }
 
 }  // namespace tiptoe

@@ -40,12 +40,6 @@ bool Moving(const btCollisionObject* o) {
 
 // Contact points closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float kContactOffset = 0.01f;
-// Colliders compare their fields with what was applied every step for this many steps after they join
-// (code sets a new collider's fields right after adding it, or in a Start); after that an edit comes
-// through Refresh (scene files and scripts call it), and a few colliders a step are still compared, so
-// that an edit made without it is applied late rather than never.
-constexpr uint64_t kFreshSteps = 50;
-constexpr size_t kSweepPerStep = 16;
 // Rays and sweeps longer than this are cut (an infinite ray would make Bullet's maths overflow).
 constexpr float kMaxQueryDistance = 1e5f;
 
@@ -178,8 +172,7 @@ PhysicsWorld::Side PhysicsWorld::SideOf(const btCollisionObject* o) {
         return {&rb->Object(), o->getUserIndex2() & kMotionMask, false};
     }
     auto* c = static_cast<Collider*>(o->getUserPointer());
-    return {c->body_ ? &c->body_->Object() : &c->Object(), o->getUserIndex2() & kMotionMask,
-            c->appliedTrigger_};
+    return {c->body_ ? &c->body_->Object() : &c->Object(), o->getUserIndex2() & kMotionMask, c->isTrigger_};
 }
 
 Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int index) {
@@ -267,8 +260,6 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.generation_ = ++nextGeneration_;
     c.slot_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
-    c.joinedStep_ = steps_;
-    joined_.push_back(&c);
     changes_.Watch(c.Object().GetTransform());
     RefreshCollider(c);
 }
@@ -276,7 +267,6 @@ void PhysicsWorld::AddCollider(Collider& c) {
 void PhysicsWorld::RemoveCollider(Collider& c) {
     if (c.physics_ != this) return;
     ForgetCollider(c);
-    std::erase(joined_, &c);
     changes_.Unwatch(c.Object().GetTransform());
     Rigidbody* rb = c.body_;
     bool merged = c.merged_;
@@ -358,7 +348,7 @@ Rigidbody* PhysicsWorld::FindBodyFor(const Collider& c) const {
 void PhysicsWorld::RefreshCollider(Collider& c) {
     if (c.physics_ != this) return;
     Rigidbody* want = FindBodyFor(c);
-    const bool merge = want && !c.isTrigger;
+    const bool merge = want && !c.isTrigger_;
     if (c.merged_) {
         Rigidbody* old = c.body_;
         if (merge && old == want) {
@@ -393,10 +383,6 @@ void PhysicsWorld::ForgetCollider(Collider& c) {
 void PhysicsWorld::BuildStandalone(Collider& c) {
     const Transform& t = c.Object().GetTransform();
     c.appliedScale_ = t.LossyScale();
-    c.appliedKey_ = c.Key();
-    c.appliedTrigger_ = c.isTrigger;
-    c.appliedFriction_ = c.friction;
-    c.appliedRestitution_ = c.restitution;
     c.appliedLayer_ = c.Object().Layer();
     c.syncedVersion_ = t.Version();
     c.shape_ = c.CreateShape(c.appliedScale_, false, c.shapeData_);
@@ -407,10 +393,10 @@ void PhysicsWorld::BuildStandalone(Collider& c) {
     object->setUserIndex(kKindCollider);
     object->setUserIndex2(c.body_ ? kKinematic : kStatic);
     int flags = c.body_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object->setCollisionFlags(flags);
-    object->setFriction(c.friction);
-    object->setRestitution(c.restitution);
+    object->setFriction(c.friction_);
+    object->setRestitution(c.restitution_);
     c.object_ = std::move(object);
     PlaceStandalone(c);
     bullet_->world.addCollisionObject(c.object_.get(), GroupOf(c.appliedLayer_), -1);
@@ -438,7 +424,7 @@ void PhysicsWorld::PlaceStandalone(Collider& c) {
     if (!c.object_) return;
     const Transform& t = c.Object().GetTransform();
     btTransform pose = ToBt(t.Position(), t.Rotation());
-    pose.setOrigin(pose * ToBt(c.center * c.appliedScale_));
+    pose.setOrigin(pose * ToBt(c.center_ * c.appliedScale_));
     c.object_->setWorldTransform(pose);
     c.syncedVersion_ = t.Version();
     if (c.object_->getBroadphaseHandle()) bullet_->world.updateSingleAabb(c.object_.get());
@@ -503,10 +489,6 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         c->body_ = &rb;
         c->merged_ = true;
         c->appliedScale_ = ct.LossyScale();
-        c->appliedKey_ = c->Key();
-        c->appliedTrigger_ = false;
-        c->appliedFriction_ = c->friction;
-        c->appliedRestitution_ = c->restitution;
         c->appliedLayer_ = rb.Object().Layer();
         c->syncedVersion_ = ct.Version();
         PartPose(rb, *c, c->appliedOffset_, c->appliedTurn_);
@@ -519,14 +501,14 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         if (!rb.empty_) rb.empty_ = std::make_unique<btEmptyShape>();
         shape = rb.empty_.get();
     } else if (rb.solids_.size() == 1 && &rb.solids_[0]->Object() == &rb.Object() &&
-               rb.solids_[0]->center == Vec3(0.0f)) {
+               rb.solids_[0]->center_ == Vec3(0.0f)) {
         shape = rb.solids_[0]->shape_.get();
     } else {
         rb.compound_ = std::make_unique<btCompoundShape>(false, static_cast<int>(rb.solids_.size()));
         for (size_t i = 0; i < rb.solids_.size(); ++i) {
             Collider* c = rb.solids_[i];
             c->compoundIndex_ = static_cast<int>(i);
-            Vec3 origin = c->appliedOffset_ + c->appliedTurn_ * (c->center * c->appliedScale_);
+            Vec3 origin = c->appliedOffset_ + c->appliedTurn_ * (c->center_ * c->appliedScale_);
             rb.compound_->addChildShape(btTransform(ToBt(c->appliedTurn_), ToBt(origin)), c->shape_.get());
         }
         shape = rb.compound_.get();
@@ -562,8 +544,8 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     body->setUserIndex2((kinematic ? kKinematic : kDynamic) | (rb.compound_ ? kCompoundBit : 0) |
                         (body->getUserIndex2() & kRecentBit));
     const Collider* material = rb.solids_.empty() ? nullptr : rb.solids_[0];
-    body->setFriction(material ? material->friction : 0.6f);
-    body->setRestitution(material ? material->restitution : 0.0f);
+    body->setFriction(material ? material->friction_ : 0.6f);
+    body->setRestitution(material ? material->restitution_ : 0.0f);
     int flags = body->getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (kinematic) {
@@ -599,7 +581,7 @@ void PhysicsWorld::GatherParts(GameObject& object, Rigidbody& rb, std::vector<Co
         }
     }
     for (Collider* c : object.GetComponents<Collider>()) {
-        if (c->physics_ == this && !c->isTrigger) out.push_back(c);
+        if (c->physics_ == this && !c->isTrigger_) out.push_back(c);
     }
     for (const auto& child : object.Children()) {
         if (child->ActiveInHierarchy()) GatherParts(*child, rb, out);
@@ -856,46 +838,19 @@ void PhysicsWorld::Sync(float step, bool forStep) {
             rb->lastPosition_ = position;
         }
     }
-    for (size_t i = 0; i < joined_.size();) {
-        Collider& c = *joined_[i];
-        SyncColliderFields(c);
-        if (steps_ - c.joinedStep_ < kFreshSteps) {
-            ++i;
-        } else {
-            joined_[i] = joined_.back();
-            joined_.pop_back();
-        }
-    }
-    for (size_t k = 0; k < kSweepPerStep && k < colliders_.size(); ++k) {
-        Collider& c = *colliders_[sweep_++ % colliders_.size()];
-        if (!FieldsEdited(c)) continue;
-        if (!c.warnedLateEdit_) {
-            c.warnedLateEdit_ = true;
-            Log::Warning("collider on '" + ObjectPath(&c.Object()) +
-                         "' was edited in code without Refresh(); the edit is applied late");
-        }
-        SyncColliderFields(c);
-    }
 }
 
-bool PhysicsWorld::FieldsEdited(const Collider& c) {
-    return c.Key() != c.appliedKey_ || c.isTrigger != c.appliedTrigger_ || c.friction != c.appliedFriction_ ||
-           c.restitution != c.appliedRestitution_;
-}
-
-void PhysicsWorld::SyncColliderFields(Collider& c) {
-    if (c.Key() != c.appliedKey_ || c.isTrigger != c.appliedTrigger_) {
-        RefreshCollider(c);
-        return;
+void PhysicsWorld::ApplyMaterial(Collider& c) {
+    if (c.physics_ != this) return;
+    btCollisionObject* o = c.object_.get();
+    if (c.merged_) {
+        // A body takes the material of its first part (see RebuildBody).
+        const bool first = !c.body_->solids_.empty() && c.body_->solids_[0] == &c;
+        o = first ? c.body_->body_.get() : nullptr;
     }
-    if (c.friction != c.appliedFriction_ || c.restitution != c.appliedRestitution_) {
-        c.appliedFriction_ = c.friction;
-        c.appliedRestitution_ = c.restitution;
-        if (btCollisionObject* o = BulletObjectOf(c)) {
-            o->setFriction(c.friction);
-            o->setRestitution(c.restitution);
-        }
-    }
+    if (!o) return;
+    o->setFriction(c.friction_);
+    o->setRestitution(c.restitution_);
 }
 
 void PhysicsWorld::SyncObject(GameObject& object) {
@@ -903,8 +858,6 @@ void PhysicsWorld::SyncObject(GameObject& object) {
         if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
             if (rb->physics_ == this) SyncBodyPose(*rb);
         } else if (auto* c = dynamic_cast<Collider*>(component.get())) {
-            if (c->physics_ != this) continue;
-            SyncColliderFields(*c);  // an object that moves is looked at whole
             if (c->physics_ == this) SyncColliderPose(*c);
         }
     }
@@ -1045,7 +998,7 @@ void PhysicsWorld::ReadManifolds() {
             ct.objectA = ct.flipped ? o1 : o0;
             ct.objectB = ct.flipped ? o0 : o1;
             ct.key = PairKey(c0->id_, c1->id_);
-            ct.trigger = c0->appliedTrigger_ || c1->appliedTrigger_;
+            ct.trigger = c0->isTrigger_ || c1->isTrigger_;
             ct.manifold = m;
             ct.point = k;
         };

@@ -3,8 +3,8 @@
 // components' FixedUpdate. Each step costs in proportion to what changed, not to how much there is:
 //   1. moves asked for with MovePosition/MoveRotation are applied; colliders and bodies whose Transform
 //      (or object's layer) changed since the last step are updated in Bullet, found from the list of
-//      changed Transforms the world keeps for the objects it follows; edited colliders are rebuilt
-//      (see Collider.h for how edits are seen) and the settings set on bodies since the last step
+//      changed Transforms the world keeps for the objects it follows (colliders' settings are applied
+//      by their setters at once, see Collider.h), and the settings set on bodies since the last step
 //      applied (their setters put them on a list); kinematic bodies, kept on a list of their own, note
 //      the speed their Transform moved them at;
 //   2. Bullet steps once by exactly the fixed step (no substeps of its own);
@@ -115,8 +115,10 @@ public:
     void RemoveCollider(Collider& collider);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
-    /// Rebuilds a collider's Bullet side from its fields.
+    /// Rebuilds a collider's Bullet side from its settings.
     void RefreshCollider(Collider& collider);
+    /// Gives a collider's Bullet object its friction and restitution (no rebuild).
+    void ApplyMaterial(Collider& collider);
     /// A script moved, pushed or woke the body: it gets a look before the next step.
     void Touch(Rigidbody& body);
     /// The body's settings were set: the next step (or SyncTransforms) applies them.
@@ -170,8 +172,6 @@ private:
     void Sync(float step, bool forStep);
     void SyncObject(GameObject& object);
     void SyncColliderPose(Collider& c);
-    void SyncColliderFields(Collider& c);
-    static bool FieldsEdited(const Collider& c);
     void SyncBodyPose(Rigidbody& rb);
     void PrepareBodies(float step);
     void WriteBack();
@@ -212,8 +212,6 @@ private:
     std::vector<Rigidbody*> bodies_;
     TransformChanges changes_;            // the Transforms of every collider's and body's object
     std::vector<Transform*> changed_;     // taken from changes_ for one sync
-    std::vector<Collider*> joined_;       // joined in the last few steps: their fields are compared
-    size_t sweep_ = 0;                    // where the comparison of a few colliders a step goes on
     std::vector<Rigidbody*> pending_;     // asked to move or woken by a script since the last step
     std::vector<Rigidbody*> edited_;      // settings set since the last step
     std::vector<Rigidbody*> kinematic_;   // kinematic bodies in Bullet (their speed is worked out)

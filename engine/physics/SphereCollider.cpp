@@ -10,17 +10,23 @@ namespace tiptoe {
 
 void SphereCollider::Register(TypeBuilder<SphereCollider>& type) {
     type.Base<Collider>();
-    type.Field("radius", &SphereCollider::radius).ThenCall(&Collider::Refresh);
+    type.Field("radius", &SphereCollider::radius_).ThenCall(&SphereCollider::Refresh);
+}
+
+void SphereCollider::SetRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    Refresh();
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const Vec3& scale, bool,
                                                               std::shared_ptr<void>&) const {
     Vec3 s = glm::abs(scale);
-    return std::make_unique<btSphereShape>(std::abs(radius) * std::max({s.x, s.y, s.z}));
+    return std::make_unique<btSphereShape>(std::abs(radius_) * std::max({s.x, s.y, s.z}));
 }
 
 void SphereCollider::LocalTriangles(std::vector<Vec3>& outVertices, std::vector<int>& outIndices) const {
-    AppendCapsuleMesh(center, std::abs(radius), 0.0f, 1, outVertices, outIndices);
+    AppendCapsuleMesh(center(), std::abs(radius_), 0.0f, 1, outVertices, outIndices);
 }
 
 }  // namespace tiptoe

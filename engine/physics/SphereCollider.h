@@ -6,15 +6,18 @@ namespace tiptoe {
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
-
     static void Register(TypeBuilder<SphereCollider>& type);
 
+    float radius() const { return radius_; }
+    void SetRadius(float radius);
+
 protected:
-    ShapeKey Key() const override { return {radius, 0.0f, 0.0f, center.x, center.y, center.z}; }
     std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale, bool needConvex,
                                                   std::shared_ptr<void>& data) const override;
     void LocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace tiptoe

@@ -82,15 +82,15 @@ TEST_F(HouseTest, EveryAreaHasAVolumeAndAPoseInsideItOnTheFloor) {
         EXPECT_TRUE(seen.insert(name).second) << "two poses for one area";
         auto* volume = area->Object().GetComponent<BoxCollider>();
         ASSERT_NE(volume, nullptr);
-        EXPECT_TRUE(volume->isTrigger);
+        EXPECT_TRUE(volume->isTrigger());
         Vec3 local = pose->GetTransform().Position() - area->GetTransform().Position();
-        EXPECT_TRUE(glm::all(glm::lessThan(glm::abs(local), volume->size * 0.5f))) << "the pose is outside its volume";
+        EXPECT_TRUE(glm::all(glm::lessThan(glm::abs(local), volume->size() * 0.5f))) << "the pose is outside its volume";
         Vec3 onMesh;
         EXPECT_TRUE(nav->Mesh()->SamplePosition(pose->GetTransform().Position(), 0.5f, onMesh))
             << "no walkable floor at the pose";
         // The fail cut scene's camera stands 2.5 m behind the pose: still in the room, clear of its walls.
         Vec3 camera = pose->GetTransform().TransformPoint(Vec3(0.0f, 1.7f, 2.5f)) - area->GetTransform().Position();
-        Vec3 room = volume->size * 0.5f - Vec3(0.3f, 0.0f, 0.3f);
+        Vec3 room = volume->size() * 0.5f - Vec3(0.3f, 0.0f, 0.3f);
         EXPECT_TRUE(std::abs(camera.x) < room.x && std::abs(camera.z) < room.z) << "the cut scene's camera is in a wall";
     }
     EXPECT_EQ(seen, (std::set<std::string>{"BedroomUp1", "BedroomUp2", "BedroomDown", "CouchRoomDown", "HallDown",

@@ -71,10 +71,10 @@ TEST_F(ItemsTest, EveryKindHasAPrefabThatThePlayerCanPickAndThatHoldsItsModel) {
                 hi = glm::max(hi, w);
             }
         }
-        Vec3 boxLo = box->center - box->size * 0.5f, boxHi = box->center + box->size * 0.5f;
+        Vec3 boxLo = box->center() - box->size() * 0.5f, boxHi = box->center() + box->size() * 0.5f;
         EXPECT_TRUE(glm::all(glm::greaterThanEqual(lo, boxLo - 0.01f)) && glm::all(glm::lessThanEqual(hi, boxHi + 0.01f)))
             << "the model sticks out of its collider";
-        EXPECT_GT((hi - lo).x * (hi - lo).y * (hi - lo).z, 0.2f * box->size.x * box->size.y * box->size.z);
+        EXPECT_GT((hi - lo).x * (hi - lo).y * (hi - lo).z, 0.2f * box->size().x * box->size().y * box->size().z);
         EXPECT_GE(lo.y, -0.01f) << "an item stands on its origin";
         world.Destroy(item);
     }
@@ -104,14 +104,14 @@ TEST_F(ItemsTest, ActionPointsCarryWhatTheRayAndTheTriggerLookFor) {
     ASSERT_NE(point, nullptr);
     auto* volume = point->GetComponent<BoxCollider>();
     ASSERT_NE(volume, nullptr);
-    EXPECT_TRUE(volume->isTrigger);
+    EXPECT_TRUE(volume->isTrigger());
     GameObject* listener = Build("prefabs/actions/ActionListener.json");
     ASSERT_NE(listener, nullptr);
     EXPECT_EQ(listener->Tag(), "genericAction");
     EXPECT_EQ(listener->Layer(), Layers::GenericAction);
     auto* solid = listener->GetComponent<BoxCollider>();
     ASSERT_NE(solid, nullptr);
-    EXPECT_FALSE(solid->isTrigger) << "the interaction ray must hit it";
+    EXPECT_FALSE(solid->isTrigger()) << "the interaction ray must hit it";
 }
 
 }  // namespace

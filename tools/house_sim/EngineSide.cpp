@@ -128,18 +128,18 @@ Result RunEngine(const Layout& l) {
         GameObject* o = world.CreateObject("Static" + std::to_string(i), house);
         o->GetTransform().SetPosition(V(l.staticBoxes[i].center));
         auto* box = o->AddComponent<BoxCollider>();
-        box->size = V(l.staticBoxes[i].size);
-        box->friction = l.friction;
-        box->restitution = l.restitution;
+        box->SetSize(V(l.staticBoxes[i].size));
+        box->SetFriction(l.friction);
+        box->SetRestitution(l.restitution);
     }
     std::vector<Rigidbody*> dynamic;
     for (size_t i = 0; i < l.cubeCenters.size(); ++i) {
         GameObject* o = world.CreateObject("Cube" + std::to_string(i));
         o->GetTransform().SetPosition(V(l.cubeCenters[i]));
         auto* box = o->AddComponent<BoxCollider>();
-        box->size = Vec3(l.cubeSize);
-        box->friction = l.friction;
-        box->restitution = l.restitution;
+        box->SetSize(Vec3(l.cubeSize));
+        box->SetFriction(l.friction);
+        box->SetRestitution(l.restitution);
         auto* body = o->AddComponent<Rigidbody>();
         body->SetMass(l.cubeMass);
         body->SetDrag(l.linearDamping);
@@ -181,9 +181,9 @@ Result RunEngine(const Layout& l) {
     playerObject->SetLayer(kPlayerLayer);
     playerObject->GetTransform().SetPosition(V(l.playerStart));
     auto* capsule = playerObject->AddComponent<CapsuleCollider>();
-    capsule->radius = l.playerRadius;
-    capsule->height = l.playerHeight;
-    capsule->friction = l.friction;
+    capsule->SetRadius(l.playerRadius);
+    capsule->SetHeight(l.playerHeight);
+    capsule->SetFriction(l.friction);
     auto* playerBody = playerObject->AddComponent<Rigidbody>();
     playerBody->SetMass(l.playerMass);
     playerBody->SetDrag(l.linearDamping);

@@ -33,7 +33,7 @@ protected:
         GameObject* o = world.CreateObject(name);
         o->GetTransform().SetPosition(center);
         o->GetTransform().SetEulerAngles(euler);
-        o->AddComponent<BoxCollider>()->size = size;
+        o->AddComponent<BoxCollider>()->SetSize(size);
         return o;
     }
     void BuildHouse(Climb climb) {

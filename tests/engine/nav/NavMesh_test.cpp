@@ -61,7 +61,7 @@ TEST_F(HouseTest, SamplePositionAndMeshRaycast) {
 TEST_F(HouseTest, TriggersBodiesAndMaskedLayersAreLeftOutOfTheBake) {
     BuildHouse(Climb::None);
     GameObject* zone = Block("Zone", {0, 1, 0}, {4, 2, 4});
-    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
     Block("Crate", {-6, 0.5f, 0}, {1, 1, 1})->AddComponent<Rigidbody>();
     Block("Marker", {6, 0.5f, 0}, {1, 1, 1})->SetLayer(5);
     const size_t ground = 24 + 24;  // two boxes of 24 vertices

@@ -48,7 +48,7 @@ TEST_F(PhysicsTest, ABodyThatStoodInATriggerAndIsMovedAwayHearsTheExitAtOnce) {
     GameObject* walker = world.CreateObject("Walker");
     walker->GetTransform().SetPosition({-10, 1, 0});
     auto* capsule = walker->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.4f;
+    capsule->SetRadius(0.4f);
     auto* rb = walker->AddComponent<Rigidbody>();
     rb->SetFreezeRotation(true);
     Listen(door);
@@ -135,8 +135,8 @@ TEST_F(PhysicsTest, CompoundBodiesTellWhichColliderWasHit) {
     Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
     BoxCollider* seat = Box("Chair", {0, 3, 0}, {1, 0.2f, 1});
     auto* leg = seat->Object().AddComponent<BoxCollider>();
-    leg->size = {0.2f, 1, 0.2f};
-    leg->center = {0, -0.6f, 0};
+    leg->SetSize({0.2f, 1, 0.2f});
+    leg->SetCenter({0, -0.6f, 0});
     Body(seat);
     ContactLog* log = Listen(seat);
     Steps(80);

@@ -65,9 +65,8 @@ protected:
         o->SetLayer(layer);
         o->GetTransform().SetPosition(position);
         auto* box = o->AddComponent<BoxCollider>();
-        box->size = size;
-        box->isTrigger = trigger;
-        box->Refresh();
+        box->SetSize(size);
+        box->SetIsTrigger(trigger);
         return box;
     }
     Rigidbody* Body(BoxCollider* box, bool kinematic = false) {

@@ -90,9 +90,8 @@ TEST_F(PhysicsTest, QueriesSeeCollidersThatMovedOrSwitchedOff) {
     EXPECT_FALSE(physics.Raycast({0, 0, 0}, {1, 0, 0}));
     EXPECT_EQ(physics.ColliderCount(), 0u);
     door->Object().SetActive(true);
-    door->size = {0.2f, 2, 30};  // edited fields are picked up at the next step
-    Steps(1);
-    EXPECT_TRUE(physics.Raycast({0, 0, 12}, {1, 0, 0}));
+    door->SetSize({0.2f, 2, 30});
+    EXPECT_TRUE(physics.Raycast({0, 0, 12}, {1, 0, 0})) << "a new size is in the world at once";
 }
 
 TEST_F(PhysicsTest, OverlapSphereFindsEachTouchingColliderOnce) {

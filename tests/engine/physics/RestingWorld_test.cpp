@@ -7,6 +7,8 @@
 
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Log.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -27,7 +29,7 @@ protected:
     Rigidbody* Ball(const std::string& name, Vec3 at) {
         GameObject* o = world.CreateObject(name);
         o->GetTransform().SetPosition(at);
-        o->AddComponent<SphereCollider>()->radius = 0.25f;
+        o->AddComponent<SphereCollider>()->SetRadius(0.25f);
         return o->AddComponent<Rigidbody>();
     }
     GameObject* HitAt(Vec3 from, Vec3 direction) {
@@ -41,7 +43,7 @@ TEST_F(RestingWorldTest, AStaticBoxMovedAfterLongIdleIsSeenByRaysAndContacts) {
     GameObject* room = world.CreateObject("Room");
     GameObject* shelf = world.CreateObject("Shelf", room);
     shelf->GetTransform().SetPosition({10, 1, 0});
-    shelf->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
+    shelf->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 2});
     SleepingCrate("Crate", {-5, 0.25f, 0});
     Steps(300);
 
@@ -118,34 +120,115 @@ INSTANTIATE_TEST_SUITE_P(
         Parting{"the layers stop meeting",
                 [](PhysicsWorld& physics, Rigidbody&, BoxCollider&) { physics.SetLayerCollision(0, 0, false); }},
         Parting{"the zone shrinks",
-                [](PhysicsWorld&, Rigidbody&, BoxCollider& zone) {
-                    zone.size = {0.2f, 0.2f, 0.2f};
-                    zone.Refresh();
-                }}));
+                [](PhysicsWorld&, Rigidbody&, BoxCollider& zone) { zone.SetSize({0.2f, 0.2f, 0.2f}); }}));
 
-TEST_F(RestingWorldTest, ColliderEditsLongAfterJoiningAreApplied) {
-    std::vector<BoxCollider*> posts;
-    for (int i = 0; i < 40; ++i) posts.push_back(Box("Post" + std::to_string(i), {i * 2.0f, 1, 10}, {0.2f, 2, 0.2f}));
-    std::vector<std::string> warnings;
-    int listener = Log::AddListener([&](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
-    Steps(100);
-    auto hitsPost = [&](int i) { return HitAt({i * 2.0f + 0.5f, 1, 0}, {0, 0, 1}) == &posts[i]->Object(); };
-    ASSERT_FALSE(hitsPost(3));
+// Collider settings are in the world at once, set in code or by a script's `set`, however long after the
+// collider joined; a collider out of the world keeps them for when it joins.
+TEST_F(RestingWorldTest, ColliderSettingsApplyAtOnceOrWhenTheColliderJoins) {
+    struct Edit {
+        const char* what;
+        std::function<Collider*(GameObject&)> make;  // on a post at (0, 1, 10)
+        const char* field;                           // nullptr: no script form
+        nlohmann::json value;
+        std::function<void(Collider&)> set;
+        bool hitAfter = true;  // whether the ray along z, 0.5 m beside the post's axis, hits it after the edit
+    };
+    auto thinBox = [](GameObject& o) {
+        auto* box = o.AddComponent<BoxCollider>();
+        box->SetSize({0.2f, 2, 0.2f});
+        return box;
+    };
+    const Edit edits[] = {
+        {"a box's size", thinBox, "size", {1.5f, 2, 0.2f},
+         [](Collider& c) { static_cast<BoxCollider&>(c).SetSize({1.5f, 2, 0.2f}); }},
+        {"a box's centre", thinBox, "center", {0.5f, 0, 0}, [](Collider& c) { c.SetCenter({0.5f, 0, 0}); }},
+        {"a sphere's radius",
+         [](GameObject& o) {
+             auto* sphere = o.AddComponent<SphereCollider>();
+             sphere->SetRadius(0.1f);
+             return sphere;
+         },
+         "radius", 0.7f, [](Collider& c) { static_cast<SphereCollider&>(c).SetRadius(0.7f); }},
+        {"a capsule's direction",
+         [](GameObject& o) {
+             auto* capsule = o.AddComponent<CapsuleCollider>();
+             capsule->SetRadius(0.1f);
+             return capsule;
+         },
+         "direction", 0, [](Collider& c) { static_cast<CapsuleCollider&>(c).SetDirection(0); }},
+        {"a mesh's triangles", [](GameObject& o) { return o.AddComponent<MeshCollider>(); }, nullptr, {},
+         [](Collider& c) {
+             static_cast<MeshCollider&>(c).SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}},
+                                                   {0, 2, 1, 0, 3, 2});
+         }},
+        {"a body's box",
+         [&](GameObject& o) {
+             Collider* box = thinBox(o);
+             o.AddComponent<Rigidbody>()->SetIsKinematic(true);
+             return box;
+         },
+         "size", {1.5f, 2, 0.2f}, [](Collider& c) { static_cast<BoxCollider&>(c).SetSize({1.5f, 2, 0.2f}); }},
+        {"a box made a trigger",
+         [](GameObject& o) {
+             auto* box = o.AddComponent<BoxCollider>();
+             box->SetSize({1.5f, 2, 0.2f});
+             return box;
+         },
+         "isTrigger", true, [](Collider& c) { c.SetIsTrigger(true); }, false},
+    };
+    enum class Way { CodeLongAfter, ScriptLongAfter, CodeBeforeJoining };
+    LogCapture log;
+    for (const Edit& e : edits) {
+        for (Way way : {Way::CodeLongAfter, Way::ScriptLongAfter, Way::CodeBeforeJoining}) {
+            if (way == Way::ScriptLongAfter && !e.field) continue;
+            SCOPED_TRACE(std::string(e.what) + (way == Way::CodeLongAfter     ? " set in code"
+                                                : way == Way::ScriptLongAfter ? " set by a script"
+                                                                              : " set before joining"));
+            GameObject* post = world.CreateObject("Post");
+            post->GetTransform().SetPosition({0, 1, 10});
+            Collider* c = e.make(*post);
+            auto hitsPost = [&] { return HitAt({0.5f, 1, 0}, {0, 0, 1}) == post; };
+            if (way == Way::CodeBeforeJoining) {
+                post->SetActive(false);
+            } else {
+                Steps(60);
+                ASSERT_EQ(hitsPost(), !e.hitAfter);
+            }
+            if (way == Way::ScriptLongAfter) {
+                ScriptLikeReader().Set(*c, e.field, e.value);
+            } else {
+                e.set(*c);
+            }
+            if (way == Way::CodeBeforeJoining) post->SetActive(true);
+            EXPECT_EQ(hitsPost(), e.hitAfter) << "before any step";
+            world.Destroy(post);
+            Steps(1);
+        }
+    }
+    EXPECT_EQ(log.Text(), "") << "nothing to warn about";
+}
 
-    // As a script's `set`: rebuilt at once, before any step.
-    ScriptLikeReader reader;
-    posts[3]->Type().FindField("size")->read(*posts[3], nlohmann::json::array({1.5f, 2, 0.2f}), reader);
-    EXPECT_TRUE(hitsPost(3)) << "the wider post is in the ray's way";
-
-    // In code without Refresh: found by the few colliders compared each step, late but not lost.
-    posts[30]->size = {1.5f, 2, 0.2f};
-    Steps(5);
-    EXPECT_TRUE(hitsPost(30));
-    Log::RemoveListener(listener);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("Post30"), std::string::npos) << warnings[0];
+// Friction changes the Bullet object without a rebuild, whichever of the two colliders it is set on.
+TEST_F(RestingWorldTest, FrictionSetLongAfterJoiningActsOnTheNextSteps) {
+    for (bool onCrate : {false, true}) {
+        for (bool byScript : {false, true}) {
+            SCOPED_TRACE(std::string(onCrate ? "the crate's" : "the floor's") + (byScript ? " by a script" : " in code"));
+            Rigidbody* crate = SleepingCrate("Crate", {0, 0.25f, 5});
+            Collider& surface = onCrate ? *crate->Object().GetComponent<Collider>() : *floor;
+            if (byScript) {
+                ScriptLikeReader().Set(surface, "friction", 0.0f);
+            } else {
+                surface.SetFriction(0.0f);
+            }
+            crate->SetVelocity({3, 0, 0});
+            Steps(30);
+            // With the default 0.6 it would have stopped within half a second.
+            EXPECT_GT(crate->Velocity().x, 2.5f) << "it slides on";
+            surface.SetFriction(0.6f);
+            world.Destroy(&crate->Object());
+            Steps(1);
+        }
+    }
 }
 
 }  // namespace

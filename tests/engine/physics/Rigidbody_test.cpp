@@ -121,9 +121,7 @@ TEST_F(PhysicsTest, GravityDragAndTeleportsApply) {
 TEST_F(PhysicsTest, BodiesLandOnTriangleMeshes) {
     GameObject* ground = world.CreateObject("Ground");
     auto* mesh = ground->AddComponent<MeshCollider>();
-    mesh->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
-    mesh->indices = {0, 2, 1, 0, 3, 2};
-    mesh->Refresh();
+    mesh->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
     Rigidbody* ball = Body(Box("Crate", {1, 2, 1}, {0.5f, 0.5f, 0.5f}));
     Steps(80);
     EXPECT_NEAR(ball->GetTransform().Position().y, 0.25f, 0.03f);
@@ -136,8 +134,8 @@ TEST_F(PhysicsTest, CollidersOnChildObjectsMoveWithTheirBody) {
     Rigidbody* item = Body(Box("Item", {0, 4, 0}, {0.5f, 0.5f, 0.5f}));
     GameObject* handle = world.CreateObject("PickupZone", &item->Object());
     auto* zone = handle->AddComponent<SphereCollider>();
-    zone->isTrigger = true;
-    zone->radius = 1.0f;
+    zone->SetIsTrigger(true);
+    zone->SetRadius(1.0f);
     Box("Area", {2.5f, 0.5f, 0}, {3, 1, 3}, 0, true);
     Listen(item);
     EXPECT_EQ(zone->AttachedRigidbody(), item);
@@ -162,36 +160,36 @@ TEST_F(PhysicsTest, EachShapeRestsOnTheFloorAtItsSize) {
     const Case cases[] = {
         {"box",
          [](GameObject* o) {
-             o->AddComponent<BoxCollider>()->size = {1, 0.4f, 1};
+             o->AddComponent<BoxCollider>()->SetSize({1, 0.4f, 1});
          },
          0.2f},
         {"scaled box",
          [](GameObject* o) {
              o->GetTransform().SetLocalScale({2, 2, 2});
-             o->AddComponent<BoxCollider>()->size = {1, 0.4f, 1};
+             o->AddComponent<BoxCollider>()->SetSize({1, 0.4f, 1});
          },
          0.4f},
-        {"sphere", [](GameObject* o) { o->AddComponent<SphereCollider>()->radius = 0.3f; }, 0.3f},
+        {"sphere", [](GameObject* o) { o->AddComponent<SphereCollider>()->SetRadius(0.3f); }, 0.3f},
         {"standing capsule",
          [](GameObject* o) {
              auto* c = o->AddComponent<CapsuleCollider>();
-             c->radius = 0.3f;
-             c->height = 1.8f;
+             c->SetRadius(0.3f);
+             c->SetHeight(1.8f);
          },
          0.9f},
         {"lying capsule",
          [](GameObject* o) {
              auto* c = o->AddComponent<CapsuleCollider>();
-             c->radius = 0.3f;
-             c->height = 1.8f;
-             c->direction = 0;
+             c->SetRadius(0.3f);
+             c->SetHeight(1.8f);
+             c->SetDirection(0);
          },
          0.3f},
         {"offset box",
          [](GameObject* o) {
              auto* b = o->AddComponent<BoxCollider>();
-             b->size = {1, 1, 1};
-             b->center = {0, 0.5f, 0};
+             b->SetSize({1, 1, 1});
+             b->SetCenter({0, 0.5f, 0});
          },
          0.0f},
     };
@@ -216,10 +214,10 @@ TEST_F(PhysicsTest, BouncesUseTheLowerRestitutionOfTheTwo) {
     const float floors[] = {0.0f, 0.9f, 1.0f};
     std::vector<Rigidbody*> balls;
     for (int i = 0; i < 3; ++i) {
-        Box("Floor", {i * 5.0f, -0.5f, 0}, {4, 1, 4})->restitution = floors[i];
+        Box("Floor", {i * 5.0f, -0.5f, 0}, {4, 1, 4})->SetRestitution(floors[i]);
         GameObject* o = world.CreateObject("Ball");
         o->GetTransform().SetPosition({i * 5.0f, 2, 0});
-        o->AddComponent<SphereCollider>()->restitution = 0.9f;
+        o->AddComponent<SphereCollider>()->SetRestitution(0.9f);
         balls.push_back(o->AddComponent<Rigidbody>());
     }
     float peaks[3] = {0, 0, 0};

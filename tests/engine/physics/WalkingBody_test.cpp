@@ -15,8 +15,8 @@ protected:
         GameObject* o = world.CreateObject("Walker");
         o->GetTransform().SetPosition(at);
         auto* capsule = o->AddComponent<CapsuleCollider>();
-        capsule->radius = 0.4f;
-        capsule->height = 2.0f;
+        capsule->SetRadius(0.4f);
+        capsule->SetHeight(2.0f);
         auto* rb = o->AddComponent<Rigidbody>();
         rb->SetFreezeRotation(true);
         rb->SetStepOffset(stepOffset);
@@ -49,7 +49,7 @@ TEST_F(WalkingBodyTest, CollidersOnChildObjectsArePartsOfTheBodysShape) {
     GameObject* leg = world.CreateObject("Leg", &table->Object());
     leg->GetTransform().SetLocalPosition({0.9f, -0.5f, 0.9f});
     auto* legBox = leg->AddComponent<BoxCollider>();
-    legBox->size = {0.1f, 1, 0.1f};
+    legBox->SetSize({0.1f, 1, 0.1f});
     Listen(table);
     Steps(120);
     EXPECT_EQ(legBox->AttachedRigidbody(), table);

@@ -87,7 +87,7 @@ TEST_F(CharacterTest, WakingHerTwiceStartsOneWakeUpThatFailsTheLevelFiveSecondsL
 TEST_F(CharacterTest, TheWalkerNeverRepeatsAWaypointAndStopsForGood) {
     GameObject* floor = world.CreateObject("Floor");
     floor->GetTransform().SetPosition({0, -0.25f, 0});
-    floor->AddComponent<BoxCollider>()->size = {20, 0.5f, 20};
+    floor->AddComponent<BoxCollider>()->SetSize({20, 0.5f, 20});
     NavMeshBakeReport report;
     ASSERT_TRUE(navigation.Bake({}, {}, report)) << report.message;
     GameObject* points = world.CreateObject("Points");

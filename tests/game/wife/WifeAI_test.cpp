@@ -55,7 +55,7 @@ protected:
         husband = world.CreateObject("Husband");
         husband->SetTag("Player");
         auto* box = husband->AddComponent<BoxCollider>();
-        box->size = Vec3(0.4f);
+        box->SetSize(Vec3(0.4f));
         husband->AddComponent<Rigidbody>()->SetIsKinematic(true);
         husband->AddComponent<FirstPersonController>()->playerCanMove = false;
 
@@ -74,8 +74,8 @@ protected:
         o->SetLayer(layer);
         o->GetTransform().SetPosition(center);
         auto* box = o->AddComponent<BoxCollider>();
-        box->size = size;
-        box->isTrigger = trigger;
+        box->SetSize(size);
+        box->SetIsTrigger(trigger);
         return o;
     }
 
@@ -84,9 +84,9 @@ protected:
         GameObject* o = world.CreateObject("Wife");
         o->SetLayer(kWifeLayer);
         auto* volume = o->AddComponent<SphereCollider>();
-        volume->radius = 0.6f;
-        volume->center = Vec3(0, 0.9f, 0);
-        volume->isTrigger = true;
+        volume->SetRadius(0.6f);
+        volume->SetCenter(Vec3(0, 0.9f, 0));
+        volume->SetIsTrigger(true);
         o->AddComponent<Rigidbody>()->SetIsKinematic(true);
         GameObject* eye = world.CreateObject("Eye", o);
         eye->GetTransform().SetLocalPosition(kEye);

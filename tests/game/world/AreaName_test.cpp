@@ -24,16 +24,15 @@ protected:
         GameObject* o = world.CreateObject(name);
         o->GetTransform().SetPosition({x, 0, 0});
         auto* box = o->AddComponent<BoxCollider>();
-        box->size = {4, 3, 4};
-        box->isTrigger = true;
-        box->Refresh();
+        box->SetSize({4, 3, 4});
+        box->SetIsTrigger(true);
         o->AddComponent<AreaName>()->area = area;
     }
     GameObject* Walker(const std::string& name, const std::string& tag) {
         GameObject* o = world.CreateObject(name);
         o->SetTag(tag);
         o->GetTransform().SetPosition({-20, 0, 0});
-        o->AddComponent<BoxCollider>()->size = {0.5f, 1.8f, 0.5f};
+        o->AddComponent<BoxCollider>()->SetSize({0.5f, 1.8f, 0.5f});
         o->AddComponent<Rigidbody>()->SetIsKinematic(true);
         return o;
     }

@@ -21,8 +21,8 @@ protected:
         WorldTest::SetUp();
         GameObject* volume = world.CreateObject("Volume");
         auto* box = volume->AddComponent<BoxCollider>();
-        box->size = {4, 3, 4};
-        box->isTrigger = true;
+        box->SetSize({4, 3, 4});
+        box->SetIsTrigger(true);
         trigger = volume->AddComponent<GenericTrigger>();
         trigger->onEnteringTrigger.AddCall(Note("enter"));
         trigger->onExitingTrigger.AddCall(Note("exit"));

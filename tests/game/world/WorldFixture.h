@@ -75,7 +75,7 @@ protected:
         GameObject* o = world.CreateObject(name);
         o->SetLayer(layer);
         o->GetTransform().SetPosition(at);
-        o->AddComponent<BoxCollider>()->size = size;
+        o->AddComponent<BoxCollider>()->SetSize(size);
         o->AddComponent<Rigidbody>()->SetIsKinematic(kinematic);
         return o;
     }

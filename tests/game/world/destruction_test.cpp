@@ -26,7 +26,7 @@ protected:
     void MakeProp(bool autoDestroy = false) {
         GameObject* floor = world.CreateObject("Floor");
         floor->GetTransform().SetPosition({0, -0.5f, 0});
-        floor->AddComponent<BoxCollider>()->size = {20, 1, 20};
+        floor->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
         vase = Body("Vase", {0, 0.5f, 0}, {0.5f, 1, 0.5f}, false);
         vase->AddComponent<MeshRenderer>();
         glaze = world.CreateObject("Glaze", vase);
@@ -118,7 +118,7 @@ TEST_F(PropTest, AFastBallOfRealPhysicsBreaksIt) {
     MakeProp();
     GameObject* ball = world.CreateObject("Ball");
     ball->GetTransform().SetPosition({0, 0.5f, -3});
-    ball->AddComponent<SphereCollider>()->radius = 0.2f;
+    ball->AddComponent<SphereCollider>()->SetRadius(0.2f);
     auto* rb = ball->AddComponent<Rigidbody>();
     rb->SetUseGravity(false);
     rb->SetVelocity({0, 0, 12});
