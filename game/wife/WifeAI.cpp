@@ -152,7 +152,8 @@ bool WifeAI::CanSeeHusband() {
     // She looks at the middle of his body: the player's origin is at his feet, where a ray from her
     // eyes would graze the floor.
     const Collider* body = husband->GetComponent<Collider>();
-    const Vec3 target = body ? husband->GetTransform().TransformPoint(body->center()) : husband->GetTransform().Position();
+    const Vec3 target =
+        body ? husband->GetTransform().TransformPoint(body->center()) : husband->GetTransform().Position();
     const Vec3 v = target - origin;
     const float length = glm::length(v);
     if (length <= 0.0f) return false;

@@ -84,7 +84,8 @@ TEST_F(HouseTest, EveryAreaHasAVolumeAndAPoseInsideItOnTheFloor) {
         ASSERT_NE(volume, nullptr);
         EXPECT_TRUE(volume->isTrigger());
         Vec3 local = pose->GetTransform().Position() - area->GetTransform().Position();
-        EXPECT_TRUE(glm::all(glm::lessThan(glm::abs(local), volume->size() * 0.5f))) << "the pose is outside its volume";
+        EXPECT_TRUE(glm::all(glm::lessThan(glm::abs(local), volume->size() * 0.5f)))
+            << "the pose is outside its volume";
         Vec3 onMesh;
         EXPECT_TRUE(nav->Mesh()->SamplePosition(pose->GetTransform().Position(), 0.5f, onMesh))
             << "no walkable floor at the pose";

@@ -74,7 +74,8 @@ TEST_F(ItemsTest, EveryKindHasAPrefabThatThePlayerCanPickAndThatHoldsItsModel) {
         Vec3 boxLo = box->center() - box->size() * 0.5f, boxHi = box->center() + box->size() * 0.5f;
         EXPECT_TRUE(glm::all(glm::greaterThanEqual(lo, boxLo - 0.01f)) && glm::all(glm::lessThanEqual(hi, boxHi + 0.01f)))
             << "the model sticks out of its collider";
-        EXPECT_GT((hi - lo).x * (hi - lo).y * (hi - lo).z, 0.2f * box->size().x * box->size().y * box->size().z);
+        EXPECT_GT((hi - lo).x * (hi - lo).y * (hi - lo).z,
+                  0.2f * box->size().x * box->size().y * box->size().z);
         EXPECT_GE(lo.y, -0.01f) << "an item stands on its origin";
         world.Destroy(item);
     }

@@ -212,7 +212,8 @@ TEST_F(RestingWorldTest, ColliderSettingsApplyAtOnceOrWhenTheColliderJoins) {
 TEST_F(RestingWorldTest, FrictionSetLongAfterJoiningActsOnTheNextSteps) {
     for (bool onCrate : {false, true}) {
         for (bool byScript : {false, true}) {
-            SCOPED_TRACE(std::string(onCrate ? "the crate's" : "the floor's") + (byScript ? " by a script" : " in code"));
+            SCOPED_TRACE(std::string(onCrate ? "the crate's" : "the floor's") +
+                         (byScript ? " by a script" : " in code"));
             Rigidbody* crate = SleepingCrate("Crate", {0, 0.25f, 5});
             Collider& surface = onCrate ? *crate->Object().GetComponent<Collider>() : *floor;
             if (byScript) {
