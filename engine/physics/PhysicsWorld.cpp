@@ -464,6 +464,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         if (body) ForgetObject(body.get());
         body.reset();
         rb.motion_.reset();
+        ListKinematic(rb, false);  // no Bullet body to work out a speed for
         return;
     }
 
