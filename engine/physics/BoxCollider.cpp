@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Assign.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/ShapeMesh.h"
 
@@ -15,9 +16,7 @@ void BoxCollider::Register(TypeBuilder<BoxCollider>& type) {
 }
 
 void BoxCollider::SetSize(const Vec3& size) {
-    if (size == size_) return;
-    size_ = size;
-    Refresh();
+    if (AssignIfChanged(size_, size)) Refresh();
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const Vec3& scale, bool,

@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Assign.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/ShapeMesh.h"
@@ -18,21 +19,15 @@ void CapsuleCollider::Register(TypeBuilder<CapsuleCollider>& type) {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    Refresh();
+    if (AssignIfChanged(radius_, radius)) Refresh();
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    if (height == height_) return;
-    height_ = height;
-    Refresh();
+    if (AssignIfChanged(height_, height)) Refresh();
 }
 
 void CapsuleCollider::SetDirection(int direction) {
-    if (direction == direction_) return;
-    direction_ = direction;
-    Refresh();
+    if (AssignIfChanged(direction_, direction)) Refresh();
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale, bool,

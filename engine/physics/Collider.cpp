@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Assign.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -38,27 +39,19 @@ void Collider::MaterialEdited() {
 }
 
 void Collider::SetIsTrigger(bool isTrigger) {
-    if (isTrigger == isTrigger_) return;
-    isTrigger_ = isTrigger;
-    Refresh();
+    if (AssignIfChanged(isTrigger_, isTrigger)) Refresh();
 }
 
 void Collider::SetCenter(const Vec3& center) {
-    if (center == center_) return;
-    center_ = center;
-    Refresh();
+    if (AssignIfChanged(center_, center)) Refresh();
 }
 
 void Collider::SetFriction(float friction) {
-    if (friction == friction_) return;
-    friction_ = friction;
-    MaterialEdited();
+    if (AssignIfChanged(friction_, friction)) MaterialEdited();
 }
 
 void Collider::SetRestitution(float restitution) {
-    if (restitution == restitution_) return;
-    restitution_ = restitution;
-    MaterialEdited();
+    if (AssignIfChanged(restitution_, restitution)) MaterialEdited();
 }
 
 void Collider::AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const {

@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Assign.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMath.h"
@@ -16,15 +17,11 @@ void MeshCollider::Register(TypeBuilder<MeshCollider>& type) {
 }
 
 void MeshCollider::SetVertices(std::vector<Vec3> vertices) {
-    if (vertices == vertices_) return;
-    vertices_ = std::move(vertices);
-    Refresh();
+    if (AssignIfChanged(vertices_, std::move(vertices))) Refresh();
 }
 
 void MeshCollider::SetIndices(std::vector<int> indices) {
-    if (indices == indices_) return;
-    indices_ = std::move(indices);
-    Refresh();
+    if (AssignIfChanged(indices_, std::move(indices))) Refresh();
 }
 
 void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices) {
@@ -35,9 +32,7 @@ void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices)
 }
 
 void MeshCollider::SetConvex(bool convex) {
-    if (convex == convex_) return;
-    convex_ = convex;
-    Refresh();
+    if (AssignIfChanged(convex_, convex)) Refresh();
 }
 
 std::string MeshCollider::Problem() const {

@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Assign.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletMath.h"
@@ -42,38 +43,28 @@ void Rigidbody::SettingsEdited() {
     if (physics_) physics_->EditSettings(*this);
 }
 
-namespace {
-// Stores a setting and reports whether it changed (setting the value it has does nothing).
-template <class V>
-bool Store(V& field, V value) {
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-}  // namespace
-
 void Rigidbody::SetMass(float mass) {
-    if (Store(mass_, mass)) SettingsEdited();
+    if (AssignIfChanged(mass_, mass)) SettingsEdited();
 }
 
 void Rigidbody::SetDrag(float drag) {
-    if (Store(drag_, drag)) SettingsEdited();
+    if (AssignIfChanged(drag_, drag)) SettingsEdited();
 }
 
 void Rigidbody::SetAngularDrag(float angularDrag) {
-    if (Store(angularDrag_, angularDrag)) SettingsEdited();
+    if (AssignIfChanged(angularDrag_, angularDrag)) SettingsEdited();
 }
 
 void Rigidbody::SetIsKinematic(bool isKinematic) {
-    if (Store(isKinematic_, isKinematic)) SettingsEdited();
+    if (AssignIfChanged(isKinematic_, isKinematic)) SettingsEdited();
 }
 
 void Rigidbody::SetUseGravity(bool useGravity) {
-    if (Store(useGravity_, useGravity)) SettingsEdited();
+    if (AssignIfChanged(useGravity_, useGravity)) SettingsEdited();
 }
 
 void Rigidbody::SetFreezeRotation(bool freezeRotation) {
-    if (Store(freezeRotation_, freezeRotation)) SettingsEdited();
+    if (AssignIfChanged(freezeRotation_, freezeRotation)) SettingsEdited();
 }
 
 Vec3 Rigidbody::Velocity() const {

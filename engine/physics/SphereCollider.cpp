@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Assign.h"
 #include "engine/physics/ShapeMesh.h"
 
 namespace tiptoe {
@@ -14,9 +15,7 @@ void SphereCollider::Register(TypeBuilder<SphereCollider>& type) {
 }
 
 void SphereCollider::SetRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    Refresh();
+    if (AssignIfChanged(radius_, radius)) Refresh();
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const Vec3& scale, bool,
