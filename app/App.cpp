@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/setup/Engine.h"
 #include "game/GameTypes.h"
+#include "game/core/PlayerPrefsHandler.h"
 
 namespace tiptoe {
 
@@ -48,6 +50,22 @@ std::unique_ptr<PreferenceStore> OpenStore(const AppOptions& options, World& wor
     Analytics::Initialize(dir.path);
     PlatformSettings::Open(dir.path / PlatformSettings::DefaultFileName);
     return PreferenceStore::Open(dir.path / PreferenceStore::DefaultFileName);
+}
+
+/// --level MODE:LEVEL, as a level designer's launcher would: the saved current mode and level, and that
+/// mode unlocked up to the level (never locked down from further on). Mode 1 opens only once mode 0 is
+/// done, so starting in mode 1 unlocks all of mode 0 as well.
+void StartAtLevel(const AppOptions& options) {
+    if (options.levelMode < 0) return;
+    using P = PlayerPrefsHandler;
+    P::SetCurrentMode(options.levelMode);
+    P::SetCurrentLevel(options.level);
+    if (options.levelMode == 0) {
+        P::SetMode0_UnlockLevel(std::max(P::Mode0_UnlockLevel(), options.level + 1));
+    } else {
+        P::SetMode0_UnlockLevel(std::max(P::Mode0_UnlockLevel(), P::Mode0TotalLevels));
+        P::SetMode1_UnlockLevel(std::max(P::Mode1_UnlockLevel(), options.level + 1));
+    }
 }
 
 bool LoadFirstScene(World& world, const AppOptions& options) {
@@ -153,6 +171,7 @@ int RunApp(const std::vector<std::string>& args) {
     world.Scenes().SetWaitForReader(options.headless);
     MainThreadQueue::Of(world).SetWaitForPromised(options.headless);
 
+    StartAtLevel(options);
     bool loaded = LoadFirstScene(world, options);
 
     // Everything the frames use, owned by the loop: in a browser the frames outlive this call.

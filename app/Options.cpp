@@ -16,6 +16,8 @@ std::string Usage() {
            "  --content DIR       the game's content folder\n"
            "  --scene N           first scene: 0 splash (default), 1 menu, 2 game play\n"
            "  --scene-file FILE   start with this scene file instead (level work, tests)\n"
+           "  --level MODE:LEVEL  start at this level (both zero-based: 0:0 is the first level of the\n"
+           "                      first mode), unlocked up to it (level work, walkthroughs)\n"
            "  --script FILE       drive the game with a script (see docs/SCRIPTING.md)\n"
            "  --screenshot FILE   write a PNG of the last frame (window mode)\n"
            "  --frame-time S      seconds per frame when headless (default 1/60)\n"
@@ -124,6 +126,19 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppO
                 errors.push_back("--vsync expects on or off, got '" + *v + "'");
             } else if (v) {
                 o.vsync = *v == "on";
+            }
+        } else if (flag == "--level") {
+            int mode = 0, level = 0;
+            auto v = value();
+            size_t colon = v ? v->find(':') : std::string::npos;
+            if (v && !(colon != std::string::npos && ParseNumber(v->substr(0, colon), mode) &&
+                       ParseNumber(v->substr(colon + 1), level) && mode >= 0 && mode <= 1 && level >= 0 &&
+                       level <= 9)) {
+                errors.push_back("--level expects MODE:LEVEL, zero-based: mode 0 or 1 and level 0 to 9, such as 0:3, got '" +
+                                 *v + "'");
+            } else if (v) {
+                o.levelMode = mode;
+                o.level = level;
             }
         } else if (flag == "--data-dir") {
             path(o.dataDir);

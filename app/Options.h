@@ -22,6 +22,10 @@ struct AppOptions {
     bool fullscreen = false;
     int quality = -1;   // rendering quality level, 0 Fastest to 3 High (-1: the saved setting)
     bool vsync = true;  // wait for the display's refresh (off for benchmarks)
+    // --level MODE:LEVEL (zero-based, as the saved currentMode and currentLevel): the level to start at,
+    // unlocked up to it before the first scene loads. -1: as saved.
+    int levelMode = -1;
+    int level = -1;
     bool help = false;
 };
 

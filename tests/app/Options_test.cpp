@@ -44,6 +44,10 @@ TEST_F(OptionsTest, ABadCommandLineExitsWithTheErrorAndTheUsageLine) {
         {{"--size", "99999x10"}, "error: --size expects WIDTHxHEIGHT"},
         {{"--data-dir", ""}, "error: --data-dir needs a value, got an empty text"},
         {{"--frame", "10"}, "error: unknown option '--frame'"},
+        {{"--level", "2:0"}, "error: --level expects MODE:LEVEL, zero-based: mode 0 or 1 and level 0 to 9, such as 0:3, got '2:0'"},
+        {{"--level", "0:10"}, "error: --level expects MODE:LEVEL, zero-based: mode 0 or 1 and level 0 to 9, such as 0:3, got '0:10'"},
+        {{"--level", "3"}, "error: --level expects MODE:LEVEL"},
+        {{"--level", "0:-1"}, "error: --level expects MODE:LEVEL"},
         {{"--script", (dir / "missing.tts").string()}, "missing.tts: cannot read the script"},
         {{"--script", (dir / "a-folder.tts").string()}, "a-folder.tts: cannot read the script: it is a folder, not a file"},
         {{"--script", (dir / "header.tts").string()}, "header.tts:1: --frames expects a whole number"},
@@ -66,6 +70,18 @@ TEST_F(OptionsTest, ADataFolderThatCannotBeMadeStillPlaysWithoutSavingAndSaysSo)
                                "--script", (dir / "ok.tts").string()});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("progress will not be saved this time"), std::string::npos) << run.output;
+}
+
+TEST_F(OptionsTest, StartingInTheSecondModeOpensItUpToTheLevelAndAllOfTheFirstMode) {
+    std::ofstream(dir / "prefs.tts") << "print pref currentMode\nprint pref currentLevel\n"
+                                        "print pref mode0_UnlockLevel\nprint pref mode1_UnlockLevel\n";
+    RunResult run = RunTiptoe({"--headless", "--scene", "1", "--level", "1:2", "--data-dir", (dir / "data").string(),
+                               "--script", (dir / "prefs.tts").string()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("pref currentMode = 1\npref currentLevel = 2\npref mode0_UnlockLevel = 10\n"
+                              "pref mode1_UnlockLevel = 3\n"),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace
