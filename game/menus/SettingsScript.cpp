@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
 
 namespace tiptoe {
@@ -62,6 +63,35 @@ void SettingsScript::UpdateLookSpeed() {
     ShowSwitches();
 }
 
+void SettingsScript::ToggleSound() {
+    bool on = !PlayerPrefsHandler::GetBool("Sound");
+    SoundController* sound = SoundController::instance;
+    // A menu started on its own has no controller; the switch is still the player's to set.
+    if (sound) {
+        sound->SetSound(on);
+    } else {
+        PlayerPrefsHandler::SetBool("Sound", on);
+    }
+    if (sound && !on) sound->MuteSound();
+    PlayClick();
+    ShowSwitches();
+}
+
+void SettingsScript::ToggleMusic() {
+    PlayClick();
+    bool on = !PlayerPrefsHandler::GetBool("Music");
+    SoundController* sound = SoundController::instance;
+    if (sound) {
+        sound->SetMusic(on);
+    } else {
+        PlayerPrefsHandler::SetBool("Music", on);
+    }
+    // The switch itself starts or stops nothing: the screen stops or starts the music it is under.
+    if (sound && on) sound->PlayMainMenuBackgroundMusic();
+    if (sound && !on) sound->MuteMainMenuBackgroundMusic();
+    ShowSwitches();
+}
+
 void SettingsScript::ToggleInvertY() {
     PlayClick();
     PlatformSettings::SetInvertY(!PlatformSettings::InvertY());
@@ -80,8 +110,15 @@ void SettingsScript::ShowSwitches() {
         std::snprintf(text, sizeof text, "%.1fx", static_cast<double>(PlatformSettings::LookSpeed()));
         lookSpeedText->SetText(text);
     }
-    if (invertYText) invertYText->SetText(PlatformSettings::InvertY() ? "On" : "Off");
-    if (fullscreenText) fullscreenText->SetText(PlatformSettings::Fullscreen() ? "On" : "Off");
+    ShowSwitch(soundText.Get(), soundImage.Get(), PlayerPrefsHandler::GetBool("Sound"));
+    ShowSwitch(musicText.Get(), musicImage.Get(), PlayerPrefsHandler::GetBool("Music"));
+    ShowSwitch(invertYText.Get(), invertYImage.Get(), PlatformSettings::InvertY());
+    ShowSwitch(fullscreenText.Get(), fullscreenImage.Get(), PlatformSettings::Fullscreen());
+}
+
+void SettingsScript::ShowSwitch(Text* label, Image* image, bool on) const {
+    if (label) label->SetText(on ? "On" : "Off");
+    if (image) image->SetColor(on ? graphicsSelectedBtnColor : graphicsUnselectedBtnColor);
 }
 
 void SettingsScript::Register(TypeBuilder<SettingsScript>& type) {
@@ -93,14 +130,22 @@ void SettingsScript::Register(TypeBuilder<SettingsScript>& type) {
     type.Field("graphicsUnselectedBtnColor", &SettingsScript::graphicsUnselectedBtnColor);
     type.Field("lookSpeedSlider", &SettingsScript::lookSpeedSlider);
     type.Field("lookSpeedText", &SettingsScript::lookSpeedText);
+    type.Field("soundText", &SettingsScript::soundText);
+    type.Field("soundImage", &SettingsScript::soundImage);
+    type.Field("musicText", &SettingsScript::musicText);
+    type.Field("musicImage", &SettingsScript::musicImage);
     type.Field("invertYText", &SettingsScript::invertYText);
+    type.Field("invertYImage", &SettingsScript::invertYImage);
     type.Field("fullscreenRow", &SettingsScript::fullscreenRow);
     type.Field("fullscreenText", &SettingsScript::fullscreenText);
+    type.Field("fullscreenImage", &SettingsScript::fullscreenImage);
     type.Operation("UpdateVolume", &SettingsScript::UpdateVolume);
     type.Operation("SetGraphicSettings", &SettingsScript::SetGraphicSettings);
     type.Operation("BackBtnClicked", &SettingsScript::BackBtnClicked);
     type.Operation("RefreshGraphicsUI", &SettingsScript::RefreshGraphicsUI);
     type.Operation("UpdateLookSpeed", &SettingsScript::UpdateLookSpeed);
+    type.Operation("ToggleSound", &SettingsScript::ToggleSound);
+    type.Operation("ToggleMusic", &SettingsScript::ToggleMusic);
     type.Operation("ToggleInvertY", &SettingsScript::ToggleInvertY);
     type.Operation("ToggleFullscreen", &SettingsScript::ToggleFullscreen);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The settings screen of the menu, opened over the main menu: master volume, three graphics-quality
-// buttons (the renderer's levels 1, 2 and 3), look speed and invert-Y for the husband's camera, and
-// on the desktop a fullscreen switch. It reads everything back from the platform each time it opens;
-// the platform keeps the values across launches in its own settings, never in the saved progress.
+// The settings screen of the menu, opened over the main menu: master volume, the sound and music
+// switches, three graphics-quality buttons (the renderer's levels 1, 2 and 3), look speed and invert-Y
+// for the husband's camera, and on the desktop a fullscreen switch. It reads everything back each time
+// it opens. The sound and music switches are the saved "Sound" and "Music" keys (the sound controller's
+// SetSound and SetMusic); the rest the platform keeps in its own settings, never in the saved progress.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -34,11 +35,18 @@ public:
     Ref<Slider> lookSpeedSlider;
     /// Shows the look speed ("1.0x").
     Ref<Text> lookSpeedText;
-    /// Label of the invert-Y switch ("On" / "Off").
+    /// Each on/off switch is a button whose label reads "On" or "Off" and whose image takes the
+    /// selected tint when on and the unselected one when off.
+    Ref<Text> soundText;
+    Ref<Image> soundImage;
+    Ref<Text> musicText;
+    Ref<Image> musicImage;
     Ref<Text> invertYText;
+    Ref<Image> invertYImage;
     /// The fullscreen row, hidden where the platform has no window to switch.
     Ref<GameObject> fullscreenRow;
     Ref<Text> fullscreenText;
+    Ref<Image> fullscreenImage;
 
     /// Reads the volume, quality and camera settings back from the platform.
     void OnEnable() override;
@@ -52,6 +60,11 @@ public:
     void RefreshGraphicsUI(int no);
     /// The look-speed slider moved.
     void UpdateLookSpeed();
+    /// Flips the "Sound" switch through SoundController::SetSound; off also cuts the effect that sounds,
+    /// on plays the click so the player hears it is back.
+    void ToggleSound();
+    /// Flips the "Music" switch through SoundController::SetMusic and stops or starts the menu music.
+    void ToggleMusic();
     void ToggleInvertY();
     void ToggleFullscreen();
 
@@ -59,6 +72,7 @@ public:
 
 private:
     void ShowSwitches();
+    void ShowSwitch(Text* label, Image* image, bool on) const;
 };
 
 }  // namespace tiptoe
