@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "app/AuthoringCommands.h"
 #include "app/Options.h"
 #include "app/RealtimeCommands.h"
 #include "app/RealtimeHost.h"
+#include "app/ScriptRecorder.h"
 #include "app/ScriptRunner.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
@@ -50,6 +53,33 @@ std::unique_ptr<PreferenceStore> OpenStore(const AppOptions& options, World& wor
     Analytics::Initialize(dir.path);
     PlatformSettings::Open(dir.path / PlatformSettings::DefaultFileName);
     return PreferenceStore::Open(dir.path / PreferenceStore::DefaultFileName);
+}
+
+/// The script's first line for a recording written to another folder: relative --scene-file and
+/// --content paths are made relative to the recording, so that it replays from where it lies.
+std::optional<std::string> RebasedHeader(const std::vector<std::string>& header, const std::filesystem::path& scriptDir,
+                                        const std::filesystem::path& recordDir) {
+    namespace fs = std::filesystem;
+    std::string line = "#!";
+    bool rebased = false;
+    for (size_t i = 0; i < header.size(); ++i) {
+        std::string word = header[i];
+        if (i > 0 && (header[i - 1] == "--scene-file" || header[i - 1] == "--content") && fs::path(word).is_relative()) {
+            std::error_code ec;
+            fs::path target = fs::weakly_canonical(fs::absolute(scriptDir.empty() ? fs::path(".") : scriptDir) / word, ec);
+            fs::path folder = fs::weakly_canonical(fs::absolute(recordDir.empty() ? fs::path(".") : recordDir), ec);
+            word = target.lexically_relative(folder).generic_string();
+            rebased = true;
+        }
+        if (word.empty() || word.find_first_of(" \t\"#\\") != std::string::npos) {
+            std::string quoted = "\"";
+            for (char c : word) quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+            word = quoted + "\"";
+        }
+        line += " " + word;
+    }
+    if (!rebased) return std::nullopt;
+    return line;
 }
 
 /// --level MODE:LEVEL, as a level designer's launcher would: the saved current mode and level, and that
@@ -98,6 +128,7 @@ int RunApp(const std::vector<std::string>& args) {
         std::printf("%s", Usage().c_str());
         return 0;
     }
+    if (!options.record.empty() && options.script.empty()) return RefuseToStart({"--record needs --script FILE"});
 
     // A script may carry its own options on its first line; the command line wins over them.
     auto worldOwner = std::make_unique<World>(options.seed);
@@ -109,6 +140,10 @@ int RunApp(const std::vector<std::string>& args) {
         AppOptions merged;
         if (auto errors = ParseOptions(script->HeaderOptions(), merged); !errors.empty())
             return RefuseToStart(errors, options.script.string() + ":1");
+        // A recording copies the first line: one that records again would overwrite itself on replay.
+        if (!merged.record.empty())
+            return RefuseToStart({"--record belongs on the command line, not on the script's first line"},
+                                 options.script.string() + ":1");
         ParseOptions(args, merged);  // checked above
         // Paths in the script's own options are relative to the script.
         std::filesystem::path base = options.script.parent_path();
@@ -160,7 +195,18 @@ int RunApp(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    if (script) AddRealtimeCommands(*script, *host);
+    std::unique_ptr<ScriptRecorder> recorder;
+    if (script) {
+        AddRealtimeCommands(*script, *host);
+        AddAuthoringCommands(*script, options.frameTime);
+        if (!options.record.empty()) {
+            recorder = std::make_unique<ScriptRecorder>(script->SourceLines());
+            if (auto header = RebasedHeader(script->HeaderOptions(), options.script.parent_path(),
+                                            options.record.parent_path()))
+                recorder->SetHeader(*header);
+            script->RecordTo(recorder.get());
+        }
+    }
     if (options.headless) {
         char rate[32];
         std::snprintf(rate, sizeof rate, "%.4g", 1.0 / options.frameTime);
@@ -181,13 +227,14 @@ int RunApp(const std::vector<std::string>& args) {
         std::unique_ptr<PreferenceStore> store;
         std::unique_ptr<RealtimeHost> host;
         std::unique_ptr<ScriptRunner> script;
+        std::unique_ptr<ScriptRecorder> recorder;
         std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
         bool loaded = false;
         int frame = 0;
         int status = 0;
     };
     auto run = std::make_shared<Running>(
-        Running{options, std::move(worldOwner), std::move(store), std::move(host), std::move(script)});
+        Running{options, std::move(worldOwner), std::move(store), std::move(host), std::move(script), std::move(recorder)});
     run->loaded = loaded;
     run->status = loaded ? 0 : 1;
 
@@ -222,6 +269,21 @@ int RunApp(const std::vector<std::string>& args) {
                 Say(options.script.string() + ": the run ended (--frames " + std::to_string(options.frames) +
                     ") before the script did");
                 run->status = 1;
+            }
+        }
+        if (run->recorder) {
+            // Only a run that reached its end is a walkthrough; a failed one leaves the old file alone.
+            std::string error;
+            if (run->status != 0 || !run->loaded) {
+                Say("the recording " + options.record.string() + " was not written: the script did not run to its end");
+            } else {
+                run->recorder->Finish();
+                if (run->recorder->Write(options.record, error)) {
+                    Say("recorded " + options.record.string());
+                } else {
+                    Say(error);
+                    run->status = 1;
+                }
             }
         }
         // Objects may save on their way out: tear the world down while the store is still attached.

@@ -19,6 +19,8 @@ std::string Usage() {
            "  --level MODE:LEVEL  start at this level (both zero-based: 0:0 is the first level of the\n"
            "                      first mode), unlocked up to it (level work, walkthroughs)\n"
            "  --script FILE       drive the game with a script (see docs/SCRIPTING.md)\n"
+           "  --record FILE       with --script: write the run as a plain script (inputs and frames in\n"
+           "                      place of walk-to and look-at) that replays it exactly\n"
            "  --screenshot FILE   write a PNG of the last frame (window mode)\n"
            "  --frame-time S      seconds per frame when headless (default 1/60)\n"
            "  --size WxH          window size (default 1280x720)\n"
@@ -140,6 +142,8 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppO
                 o.levelMode = mode;
                 o.level = level;
             }
+        } else if (flag == "--record") {
+            path(o.record);
         } else if (flag == "--data-dir") {
             path(o.dataDir);
         } else if (flag == "--content") {

@@ -15,6 +15,7 @@ struct AppOptions {
     int scene = 0;
     std::filesystem::path sceneFile;  // a scene file to start with instead of a numbered scene
     std::filesystem::path script;
+    std::filesystem::path record;      // with a script: the plain script of the run, written at its end
     std::filesystem::path screenshot;  // written after the last frame
     float frameTime = 1.0f / 60.0f;    // headless frame time
     int width = 1280;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "app/ScriptRecorder.h"
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -134,11 +135,13 @@ void ScriptRunner::LoadText(std::string name, const std::string& text) {
     name_ = std::move(name);
     lines_.clear();
     header_.clear();
+    source_.clear();
     std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        source_.push_back(line);
         if (number == 1 && line.starts_with("#!")) {
             header_ = Split(line.substr(2));
             continue;
@@ -182,7 +185,20 @@ std::vector<std::string> ScriptRunner::Split(const std::string& line) {
     return words;
 }
 
-void ScriptRunner::AddCommand(const std::string& name, Handler handler) { commands_[name] = std::move(handler); }
+void ScriptRunner::AddCommand(const std::string& name, Handler handler, Recorded recorded) {
+    commands_[name] = Command{std::move(handler), recorded};
+}
+
+std::optional<ScriptRunner::Recorded> ScriptRunner::CommandKind(const std::string& name) const {
+    auto it = commands_.find(name);
+    if (it == commands_.end()) return std::nullopt;
+    return it->second.recorded;
+}
+
+void ScriptRunner::Generate(const std::string& line) {
+    if (recorder_) recorder_->Generated(line);
+    Execute(Split(line));
+}
 
 void ScriptRunner::Fail(const std::string& message) {
     if (failed_) return;
@@ -219,13 +235,24 @@ void ScriptRunner::WaitUntil(std::function<bool()> condition, double timeoutSeco
 bool ScriptRunner::BeforeFrame() {
     while (!finished_) {
         if (waitFrames_ > 0 || waitUntilTime_ >= 0.0 || waitCondition_) return true;
+        if (task_) {
+            if (!task_()) {
+                task_ = nullptr;
+            } else if (!finished_ && waitFrames_ == 0 && waitUntilTime_ < 0.0 && !waitCondition_) {
+                task_ = nullptr;
+                Fail("internal: a steering command neither waited nor ended");
+            }
+            continue;
+        }
         if (next_ >= lines_.size()) {
             finished_ = true;
             break;
         }
         const Line& line = lines_[next_++];
         currentLine_ = line.number;
-        Execute(Split(line.text));
+        std::vector<std::string> words = Split(line.text);
+        if (recorder_ && !words.empty()) recorder_->SourceLine(line.number, CommandKind(words[0]) != Recorded::Generated);
+        Execute(words);
     }
     return false;
 }
@@ -363,13 +390,13 @@ void ScriptRunner::Execute(const std::vector<std::string>& words) {
     auto it = commands_.find(words[0]);
     if (it == commands_.end()) {
         std::vector<std::string> names;
-        for (auto& [name, h] : commands_) names.push_back(name);
+        for (auto& [name, command] : commands_) names.push_back(name);
         std::string hint = NearestName(words[0], names);
         Fail("unknown command '" + words[0] + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
         return;
     }
     std::vector<std::string> args(words.begin() + 1, words.end());
-    it->second(*this, args);
+    it->second.handler(*this, args);
 }
 
 // ---------------------------------------------------------------- built-in commands

@@ -25,6 +25,7 @@ namespace tiptoe {
 
 class World;
 class GameObject;
+class ScriptRecorder;
 struct Arg;
 
 class ScriptRunner {
@@ -41,8 +42,17 @@ public:
     /// The options on a first line "#! --scene 2 ...", split into words.
     std::vector<std::string> HeaderOptions() const { return header_; }
 
+    /// How a command shows in a recording (--record): copied as written, or (the authoring commands)
+    /// replaced by the plain commands it runs through Generate.
+    enum class Recorded { Copied, Generated };
     /// Adds or replaces a command (the real-time layer adds input, tap and screenshot commands).
-    void AddCommand(const std::string& name, Handler handler);
+    void AddCommand(const std::string& name, Handler handler, Recorded recorded = Recorded::Copied);
+    /// Whether a command of this name exists and how it is recorded.
+    std::optional<Recorded> CommandKind(const std::string& name) const;
+    /// Records the run from here on (not owned; must outlive the runner's use of it).
+    void RecordTo(ScriptRecorder* recorder) { recorder_ = recorder; }
+    /// The script's lines as written (comments and the "#!" line included).
+    const std::vector<std::string>& SourceLines() const { return source_; }
 
     /// Runs commands until one waits for frames or the script ends; call before each frame.
     /// Returns false once the script has ended (finished, failed or asked to quit).
@@ -68,6 +78,11 @@ public:
     void WaitFrames(int frames);
     void WaitGameSeconds(double seconds);
     void WaitUntil(std::function<bool()> condition, double timeoutSeconds, std::string what);
+    /// Runs a plain command line on behalf of an authoring command, and records it in its place.
+    void Generate(const std::string& line);
+    /// Steers over many frames: `step` is called before each frame while no wait is pending; it runs
+    /// inputs and a wait through Generate and returns true, or returns false once done or failed.
+    void RunTask(std::function<bool()> step) { task_ = std::move(step); }
     /// Turns a script word into an argument: true/false, 12, 1.5, "text", @Path (an object).
     std::optional<Arg> ParseArg(const std::string& word);
     /// Splits a line into words; quotes group words and are removed.
@@ -91,13 +106,21 @@ private:
     /// Keeps a log line for `expect log`: the latest lines only, at most about a megabyte.
     void KeepLogLine(std::string_view line);
 
+    struct Command {
+        Handler handler;
+        Recorded recorded = Recorded::Copied;
+    };
+
     World& world_;
     std::string name_;
+    std::vector<std::string> source_;
     std::vector<Line> lines_;
     std::vector<std::string> header_;
     size_t next_ = 0;
     int currentLine_ = 0;
-    std::map<std::string, Handler> commands_;
+    std::map<std::string, Command> commands_;
+    ScriptRecorder* recorder_ = nullptr;
+    std::function<bool()> task_;  // the steering in progress
 
     // The wait in progress.
     int waitFrames_ = 0;
