@@ -13,6 +13,7 @@
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
 #include "game/level/LevelBasedParams.h"
+#include "game/level/LevelIndex.h"
 #include "game/level/MissionObjectives.h"
 #include "game/player/FirstPersonController.h"
 #include "game/ui/GameCompleteScript.h"
@@ -43,11 +44,14 @@ void GamePlayManager::Awake() {
         Prefs::SetCurrentMode(modeNo);
         Prefs::SetCurrentLevel(lvlNo);
     }
+    const bool indexClean = levelIndex.empty() || ReadLevelIndex();
     // A saved mode or level outside the catalogue (an old save, a damaged store) would index nothing:
     // play the first level instead, and save that so progression and texts agree with what is played.
+    // With a faulty index the fault is the content's, not the save's: the save stays as it is and the
+    // level set-up goes back to the menu if this level has no template.
     int mode = Prefs::CurrentMode();
     int level = Prefs::CurrentLevel();
-    if (!HasTemplate(mode, level)) {
+    if (indexClean && !HasTemplate(mode, level)) {
         Log::Warning("GamePlayManager: there is no level " + std::to_string(level) + " in mode " +
                      std::to_string(mode) + "; playing the first level of mode 0 instead");
         Prefs::SetCurrentMode(0);
@@ -79,6 +83,37 @@ bool GamePlayManager::HasTemplate(int mode, int level) const {
     return level >= 0 && level < static_cast<int>(levels.size()) && levels[static_cast<size_t>(level)];
 }
 
+bool GamePlayManager::ReadLevelIndex() {
+    SceneManager& scenes = GetWorld().Scenes();
+    LevelIndex index = LevelIndex::Read(scenes.ContentRoot(), levelIndex);
+    std::vector<std::string> faults = index.errors;
+    // An index that could not be read at all has nothing to compare.
+    const bool readable = !index.modes.empty() || index.Clean();
+    if (readable && levelsData) {
+        for (std::string& fault : index.CompareWithCatalogue(levelsData->modesData)) faults.push_back(std::move(fault));
+    } else if (readable) {
+        faults.push_back(index.file + ": cannot be checked: the game-play manager has no texts catalogue");
+    }
+    // Every mode of the index, level for level; a template that cannot be read stays empty, so the other
+    // levels still play and the set-up of that one goes back to the menu.
+    modes.clear();
+    for (size_t m = 0; m < index.modes.size(); ++m) {
+        Episode& episode = modes.emplace_back();
+        for (size_t l = 0; l < index.modes[m].levels.size(); ++l) {
+            PrefabRef& tpl = episode.levels.emplace_back();
+            const std::string& path = index.modes[m].levels[l].templatePath;
+            if (path.empty()) continue;
+            std::string error;
+            tpl.asset = scenes.Prefabs().Load(path, error);
+            if (!tpl.asset)
+                faults.push_back(index.file + ": /modes/" + std::to_string(m) + "/levels/" + std::to_string(l) +
+                                 "/template: " + error);
+        }
+    }
+    for (const std::string& fault : faults) Log::Error("GamePlayManager: " + fault);
+    return faults.empty();
+}
+
 // ---------------------------------------------------------------- level set-up and play
 
 void GamePlayManager::CurrentLevelSettings() {
@@ -90,7 +125,8 @@ void GamePlayManager::CurrentLevelSettings() {
     int mode = Prefs::CurrentMode();
     int level = Prefs::CurrentLevel();
     if (!HasTemplate(mode, level)) {
-        Log::Error("GamePlayManager: the game-play scene lists no level template for mode " +
+        Log::Error("GamePlayManager: " + (levelIndex.empty() ? std::string("the game-play scene") : levelIndex) +
+                   " lists no level template for mode " +
                    std::to_string(mode) + " level " + std::to_string(level) + "; back to the menu");
         BackToMenu();
         return;
@@ -365,6 +401,7 @@ void GamePlayManager::Register(TypeBuilder<GamePlayManager>& type) {
     type.Field("wifeAI", &GamePlayManager::wifeAI);
     type.Field("currentLevel", &GamePlayManager::currentLevel);
     type.Field("modes", &GamePlayManager::modes);
+    type.Field("levelIndex", &GamePlayManager::levelIndex).NamesFile();
     type.Field("gameStartCutScene", &GamePlayManager::gameStartCutScene);
     type.Field("levelFailCutScene", &GamePlayManager::levelFailCutScene);
     type.Field("wifeDistractionCutScene", &GamePlayManager::wifeDistractionCutScene);

@@ -40,8 +40,11 @@ public:
     Ref<WifeAI> wifeAI;
     /// The level script copied for this attempt; null until the level is set up.
     Ref<LevelBasedParams> currentLevel;
-    /// Per mode, the level templates in level order.
+    /// Per mode, the level templates in level order; filled from `levelIndex` when that is set.
     std::vector<Episode> modes;
+    /// Content path of the level index (game/level/LevelIndex.h), read on Awake into `modes`; empty
+    /// keeps `modes` as the scene file gives it.
+    std::string levelIndex;
     /// Shown once per install before the first level; its end calls CurrentLevelSettings().
     Ref<GameObject> gameStartCutScene;
     Ref<GameObject> levelFailCutScene;
@@ -110,6 +113,9 @@ public:
 private:
     /// True when modes holds a template for the given mode and level.
     bool HasTemplate(int mode, int level) const;
+    /// Reads `levelIndex` into `modes` and checks it against the catalogue; false when anything in it
+    /// was wrong (each fault is logged naming the file and the place).
+    bool ReadLevelIndex();
     void ApplySoundSettings();
     void BackToMenu();
     Routine FailSequence();

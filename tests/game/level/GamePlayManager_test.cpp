@@ -349,6 +349,71 @@ TEST_F(GamePlayManagerTest, SavedLevelOutsideTheCatalogueFallsBackToTheFirstLeve
     }
 }
 
+TEST_F(GamePlayManagerTest, TheLevelIndexReplacesTheScenesTemplates) {
+    // The scene's own list plays a then b; the index swaps them.
+    Write("levels/index.json", R"({"modes": [{"name": "First", "levels": [
+        {"id": "intro", "template": "levels/b.json"}, {"id": "tea", "template": "levels/a.json"}]}]})");
+    SetManagerFields(R"(, "levelIndex": "levels/index.json")");
+    for (int level : {0, 1}) {
+        Prefs::SetCurrentLevel(level);
+        LogCapture log;
+        LoadGamePlay();
+        EXPECT_FALSE(log.Contains("error")) << log.Text();
+        ASSERT_NE(manager->currentLevel, nullptr);
+        EXPECT_EQ(manager->currentLevel->Object().Name(), level == 0 ? "LevelB" : "LevelA");
+        ASSERT_EQ(manager->modes.size(), 1u);
+        EXPECT_EQ(manager->modes[0].levels.size(), 2u);
+    }
+}
+
+TEST_F(GamePlayManagerTest, AFaultyLevelIndexIsLoggedAndKeepsTheSave) {
+    SetManagerFields(R"(, "levelIndex": "levels/index.json")");
+    // Level 1's template is missing and the mode's name differs from the catalogue's: both are said,
+    // level 0 still plays, and level 1 goes back to the menu with its save untouched.
+    Write("levels/index.json", R"({"modes": [{"name": "Frist", "levels": [
+        {"id": "intro", "template": "levels/b.json"}, {"id": "tea", "template": "levels/none.json"}]}]})");
+    {
+        LogCapture log;
+        LoadGamePlay();
+        EXPECT_TRUE(log.Contains("index.json: /modes/0/name: \"Frist\", but the texts catalogue calls mode 0 \"First\""))
+            << log.Text();
+        EXPECT_TRUE(log.Contains("index.json: /modes/0/levels/1/template: prefab 'levels/none.json' not found"));
+        ASSERT_NE(manager->currentLevel, nullptr);
+        EXPECT_EQ(manager->currentLevel->Object().Name(), "LevelB");
+    }
+    struct Case {
+        const char* index;  // nullptr: no index file at all
+        const char* said;
+    };
+    const Case cases[] = {
+        {nullptr, "index.json: cannot read the level index"},
+        {R"({"modes": [{"name": "First", "levels": [{"id": "intro", "template": "levels/b.json"},)",
+         "index.json: not valid JSON"},
+        {R"({"modes": [{"name": "First", "levels": [{"id": "intro", "template": "levels/b.json"},
+                       {"id": "tea", "template": "levels/none.json"}]}]})",
+         "levels/index.json lists no level template for mode 0 level 1; back to the menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        if (c.index) {
+            Write("levels/index.json", c.index);
+        } else {
+            std::filesystem::remove(content / "levels/index.json");
+        }
+        Prefs::SetCurrentLevel(1);
+        Prefs::SetMode0_UnlockLevel(2);
+        LogCapture log;
+        LoadGamePlay();
+        EXPECT_TRUE(log.Contains(c.said)) << log.Text();
+        EXPECT_EQ(manager->currentLevel, nullptr);
+        WaitForSceneChange();
+        EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1) << "back on the menu";
+        EXPECT_EQ(Prefs::CurrentMode(), 0);
+        EXPECT_EQ(Prefs::CurrentLevel(), 1);
+        EXPECT_EQ(Prefs::Mode0_UnlockLevel(), 2);
+    }
+}
+
 TEST_F(GamePlayManagerTest, TestingSwitchForcesTheSavedLevelOnEveryLoad) {
     SetManagerFields(R"(, "isTestingOn": true, "modeNo": 1, "lvlNo": 1)");
     LoadGamePlay();
