@@ -30,6 +30,7 @@
 #include "game/rewards/RewardVideoScreen.h"
 #include "game/rewards/RewardedAdsController.h"
 #include "game/rewards/VideoRewardPanel.h"
+#include "game/ui/ControlHints.h"
 #include "game/ui/CoinMove.h"
 #include "game/ui/RadarArrows.h"
 #include "game/ui/GameCompleteScript.h"
@@ -102,6 +103,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<ImageFader>("ImageFader");
     registry.Register<CoinMove>("CoinMove");
     registry.Register<RadarArrows>("RadarArrows");
+    registry.Register<ControlHints>("ControlHints");
     registry.Register<GamePlayUIManager>("GamePlayUIManager");
     registry.Register<GameCompleteScript>("GameCompleteScript");
     registry.Register<GameOverScript>("GameOverScript");

@@ -6,6 +6,8 @@
 namespace tiptoe {
 
 namespace {
+// Key codes JoystickButton0 onwards, as many as KeyCode names.
+constexpr int kJoystickButtons = 20;
 
 // Sources held by devices live in a number range no object address reaches.
 constexpr uint64_t DeviceSource(uint64_t kind, uint64_t code) { return 0xFFFF000000000000ull | (kind << 32) | code; }
@@ -250,12 +252,18 @@ void InputSystem::Apply(const Event& e) {
     switch (e.kind) {
         case Event::Kind::Key: {
             auto key = static_cast<KeyCode>(e.code);
+            // Gamepad buttons also arrive as keys (scripts type them so).
+            const int pad = e.code - static_cast<int>(KeyCode::JoystickButton0);
+            if (e.down) {
+                lastDevice_ = pad >= 0 && pad < kJoystickButtons ? InputDevice::Gamepad : InputDevice::KeyboardMouse;
+            }
             SetKeyState(key, e.down);
             if (const char* button = ButtonForKey(key)) Hold(button, DeviceSource(kKeys, e.code), e.down);
             break;
         }
         case Event::Kind::MouseButton: {
             mousePosition_ = e.position;
+            lastDevice_ = InputDevice::KeyboardMouse;
             auto button = static_cast<MouseButton>(e.code);
             SetKeyState(static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + e.code), e.down);
             if (button == MouseButton::Left) {
@@ -272,6 +280,7 @@ void InputSystem::Apply(const Event& e) {
         }
         case Event::Kind::MouseMotion:
             mousePosition_ = e.position;
+            lastDevice_ = InputDevice::KeyboardMouse;
             if (cursorLocked_) {
                 mouseDelta_ += e.delta;
             } else if (mouseLeftDown_ && pointerHandler_) {
@@ -280,15 +289,22 @@ void InputSystem::Apply(const Event& e) {
             }
             break;
         case Event::Kind::Pointer:
-            if (e.pointer.pointer != PointerEvent::kMousePointer) touchSeen_ = true;
+            if (e.pointer.pointer != PointerEvent::kMousePointer) {
+                touchSeen_ = true;
+                lastDevice_ = InputDevice::Touch;
+            } else {
+                lastDevice_ = InputDevice::KeyboardMouse;
+            }
             if (pointerHandler_) pointerHandler_->HandlePointer(e.pointer);
             break;
         case Event::Kind::PadAxis:
             pad_[e.code] = e.value;
+            if (std::fabs(e.value) > gamepadDeadZone) lastDevice_ = InputDevice::Gamepad;
             break;
         case Event::Kind::PadButton: {
             auto button = static_cast<GamepadButton>(e.code);
             padButtons_[e.code] = e.down;
+            if (e.down) lastDevice_ = InputDevice::Gamepad;
             SetKeyState(static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + e.code), e.down);
             if (const char* name = ButtonForPad(button)) Hold(name, DeviceSource(kPad, e.code), e.down);
             // Start works as the back key (pause) does on phones and keyboards.

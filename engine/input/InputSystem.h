@@ -44,6 +44,9 @@ enum class GamepadButton {
     Count
 };
 
+/// The kinds of device a player plays with (for naming the right key or button to him).
+enum class InputDevice { KeyboardMouse, Gamepad, Touch };
+
 /// A press, drag or release of the mouse's left button or of a finger.
 struct PointerEvent {
     enum class Phase { Down, Move, Up };
@@ -84,6 +87,9 @@ public:
     bool GamepadConnected() const { return gamepadConnected_; }
     /// True once a finger has touched the screen (the touch-only controls show from then on).
     bool TouchSeen() const { return touchSeen_; }
+    /// The device the player used last: keyboard and mouse until a finger, a gamepad button or a stick
+    /// pushed past the dead zone says otherwise. The script driver's virtual axes and buttons leave it.
+    InputDevice LastDevice() const { return lastDevice_; }
 
     // ---- devices (applied at the next BeginFrame) ----
     void QueueKey(KeyCode key, bool down);
@@ -175,6 +181,7 @@ private:
     bool padButtons_[static_cast<int>(GamepadButton::Count)] = {};
     bool gamepadConnected_ = false;
     bool touchSeen_ = false;
+    InputDevice lastDevice_ = InputDevice::KeyboardMouse;
     Vec2 mousePosition_{0.0f};
     Vec2 mouseDelta_{0.0f};
     bool mouseLeftDown_ = false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -220,6 +222,37 @@ TEST_F(InputTest, GamepadSticksHaveADeadZoneAndLookScalesWithFrameTime) {
     EXPECT_TRUE(input.GetButtonUp("Fire1"));
     EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
     EXPECT_FALSE(input.GamepadConnected());
+}
+
+TEST_F(InputTest, LastDeviceFollowsWhatThePlayerTouchedLast) {
+    const auto jb = [](int n) { return static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + n); };
+    EXPECT_EQ(input.LastDevice(), InputDevice::KeyboardMouse);
+    // Each step queues one thing and names the device it leaves as the last one used.
+    struct Step {
+        const char* what;
+        std::function<void()> queue;
+        InputDevice after;
+    };
+    const Step steps[] = {
+        {"finger", [&] { input.QueueTouch(3, PointerEvent::Phase::Down, {10, 10}); }, InputDevice::Touch},
+        {"stick inside the dead zone", [&] { input.QueueGamepadAxis(GamepadAxis::LeftX, 0.1f); }, InputDevice::Touch},
+        {"gamepad connected", [&] { input.QueueGamepadConnected(true); }, InputDevice::Touch},
+        {"stick pushed", [&] { input.QueueGamepadAxis(GamepadAxis::RightY, -0.7f); }, InputDevice::Gamepad},
+        {"key", [&] { input.QueueKey(KeyCode::E, true); }, InputDevice::KeyboardMouse},
+        {"pad button", [&] { input.QueueGamepadButton(GamepadButton::Y, true); }, InputDevice::Gamepad},
+        {"mouse moved", [&] { input.QueueMouseMotion({5, 5}, {1, 0}); }, InputDevice::KeyboardMouse},
+        {"pad button typed as a key", [&] { input.QueueKey(jb(3), true); }, InputDevice::Gamepad},
+        {"its release", [&] { input.QueueKey(jb(3), false); }, InputDevice::Gamepad},
+        {"mouse button", [&] { input.QueueMouseButton(MouseButton::Right, true, {5, 5}); }, InputDevice::KeyboardMouse},
+        {"injected tap", [&] { input.InjectPointerDown({20, 20}); }, InputDevice::Touch},
+        {"scripted button", [&] { input.PressButton("Jump"); }, InputDevice::Touch},
+        {"scripted axis", [&] { input.SetAxis("Vertical", 1.0f); }, InputDevice::Touch},
+    };
+    for (const Step& step : steps) {
+        step.queue();
+        Frame();
+        EXPECT_EQ(input.LastDevice(), step.after) << step.what;
+    }
 }
 
 TEST_F(InputTest, SetAxisOverridesDevicesUntilCleared) {
