@@ -1,8 +1,9 @@
 // Makes the inventory icons of the item kinds (content/textures/items/KIND.png, 128 x 128): each item
 // prefab drawn by the game's own renderer in a small window, seen from above at an angle on a soft
-// background, with rounded corners. Run it after changing an item (tools/gen_items.py).
+// background, with rounded corners. Run it after changing an item (tools/gen_items.py). The kinds are
+// those of the table in game/core/ItemCategory.h.
 //
-//   gen_icons [--out DIR]      (default: the content folder's textures/items/)
+//   gen_icons [--out DIR] [KIND...]   (default: every kind, into the content folder's textures/items/)
 //
 // Needs an X display (run it under `xvfb-run -a -s '-screen 0 1280x720x24'` on a machine without one).
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/QualitySettings.h"
+#include "game/core/ItemCategory.h"
 
 namespace {
 
@@ -36,10 +38,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr int kSize = 128;
-const char* const kKinds[] = {"Pin", "Bomb", "Atm", "BananaPeel", "Salt", "Tablets", "OilCan", "Cloth", "Milk",
-                              "Kettle", "CoffeePowder", "Sugar", "Coffee", "Cup", "PaintSpray", "Rat",
-                              "PunchingBag", "Lipstick", "RatTrap", "Disk", "Punch", "GiftPack", "Hammer",
-                              "Glue", "Key", "Cat"};
 
 /// The icon's scene: the item (its glow left out) and a camera that frames its collider.
 json IconScene(const std::string& kind, const json& prefab) {
@@ -110,15 +108,20 @@ std::string Lower(std::string s) {
 int main(int argc, char** argv) {
     fs::path content = TIPTOE_CONTENT_DIR;
     fs::path out = content / "textures" / "items";
+    const auto& allKinds = EnumNames<ItemCategory>::names;
+    std::vector<std::string> kinds;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (std::find(allKinds.begin(), allKinds.end(), a) != allKinds.end()) {
+            kinds.emplace_back(a);
         } else {
-            std::fprintf(stderr, "usage: gen_icons [--out DIR]\n");
+            std::fprintf(stderr, "usage: gen_icons [--out DIR] [KIND...] (KIND one of game/core/ItemCategory.h)\n");
             return 2;
         }
     }
+    if (kinds.empty()) kinds.assign(allKinds.begin(), allKinds.end());
     RegisterAllTypes(TypeRegistry::Global());
     World world;
     InstallPhysics(world);
@@ -136,8 +139,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(out, ec);
     fs::path scene = fs::temp_directory_path() / ("gen_icons_" + std::to_string(getpid()) + ".json");
-    for (const char* kindText : kKinds) {
-        const std::string kind = kindText;
+    for (const std::string& kind : kinds) {
         std::ifstream in(content / "prefabs" / "items" / (kind + ".json"));
         json prefab = json::parse(in, nullptr, false);
         if (prefab.is_discarded()) {

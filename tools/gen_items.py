@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the prefabs of the 26 pickable item kinds (content/prefabs/items/KIND.json), the action-point
-prefabs (content/prefabs/actions/) and the item gallery scene (content/scenes/item_gallery.json).
+"""Writes the prefabs of the pickable item kinds (content/prefabs/items/KIND.json), the inventory's icon
+table (content/prefabs/inventory.json), the action-point prefabs (content/prefabs/actions/) and the item
+gallery scene (content/scenes/item_gallery.json).
 
-    python3 tools/gen_items.py
+    python3 tools/gen_items.py           write them
+    python3 tools/gen_items.py --check   write nothing; fail naming each file that differs from what
+                                         would be written, or that is left over from a kind no longer listed
+
+The kinds are the table TIPTOE_ITEM_KINDS in game/core/ItemCategory.h, in its order.
 
 Each item is built from primitives at its real size, in metres, standing on its origin: a root with
 the tag "pickableItem", the layer PickableItem, a rigid body and one box collider round the whole
@@ -14,13 +19,38 @@ lists them per kind for the player's inventory.
 import json
 import math
 import os
+import re
+import sys
 
 LAYER_GENERIC_ACTION = 8
 LAYER_PICKABLE_ITEM = 9
 
-KINDS = ["Pin", "Bomb", "Atm", "BananaPeel", "Salt", "Tablets", "OilCan", "Cloth", "Milk", "Kettle",
-         "CoffeePowder", "Sugar", "Coffee", "Cup", "PaintSpray", "Rat", "PunchingBag", "Lipstick", "RatTrap",
-         "Disk", "Punch", "GiftPack", "Hammer", "Glue", "Key", "Cat"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+KINDS_TABLE = os.path.join(HERE, "..", "game", "core", "ItemCategory.h")
+
+
+def read_kinds(path=KINDS_TABLE):
+    """The kinds of the table: the X(Name) entries of the TIPTOE_ITEM_KINDS block, in order."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    start = next((i for i, line in enumerate(lines) if line.startswith("#define TIPTOE_ITEM_KINDS(X)")), None)
+    if start is None:
+        raise SystemExit(f"{path}: no '#define TIPTOE_ITEM_KINDS(X)' table")
+    kinds = []
+    for number, line in enumerate(lines[start + 1:], start + 2):
+        entry = line.rstrip("\\ \t").strip()
+        match = re.fullmatch(r"X\(([A-Za-z][A-Za-z0-9]*)\)", entry)
+        if not match:
+            raise SystemExit(f"{path}:{number}: expected an entry X(Name), found {line.strip()!r}")
+        if match.group(1) in kinds:
+            raise SystemExit(f"{path}:{number}: {match.group(1)} is listed twice")
+        kinds.append(match.group(1))
+        if not line.rstrip().endswith("\\"):
+            break
+    return kinds
+
+
+KINDS = read_kinds()
 
 
 def r3(v):
@@ -217,7 +247,7 @@ def build(kind):
         m.add("Tail", "capsule", [0, 0.22, -0.22], [0.03, 0.2, 0.03], o, rotation=[-35, 0, 0], extent=[0.03, 0.16, 0.12])
         m.add("Stripes", "box", [0, 0.205, 0], [0.1, 0.01, 0.25], (0.75, 0.35, 0.1), extent=[0.1, 0.01, 0.25])
     else:
-        raise SystemExit(f"no model for {kind}")
+        raise SystemExit(f"no model for {kind}: add one to build() in tools/gen_items.py")
     return m
 
 
@@ -328,32 +358,65 @@ def gallery(sizes):
             "name": "item_gallery", "objects": objs}
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    content = os.path.join(here, "..", "content")
-    os.makedirs(os.path.join(content, "prefabs", "items"), exist_ok=True)
-    os.makedirs(os.path.join(content, "prefabs", "actions"), exist_ok=True)
+def dump(doc):
+    return json.dumps(doc, indent=1) + "\n"
+
+
+def outputs():
+    """Every file this generator makes: path under content/ -> text."""
+    files = {}
     sizes = {}
     for kind in KINDS:
         doc, size = item_prefab(kind)
         sizes[kind] = size
-        with open(os.path.join(content, "prefabs", "items", f"{kind}.json"), "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
+        files[f"prefabs/items/{kind}.json"] = dump(doc)
     point, listener = action_prefabs()
-    for name, doc in (("ActionPoint", point), ("ActionListener", listener)):
-        with open(os.path.join(content, "prefabs", "actions", f"{name}.json"), "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
+    files["prefabs/actions/ActionPoint.json"] = dump(point)
+    files["prefabs/actions/ActionListener.json"] = dump(listener)
     inventory = {"comment": "The inventory icon of every item kind (made by tools/gen_items.py, pictures by tools/gen_icons).",
                  "object": {"name": "Inventory", "components": [{"type": "Inventory", "fields": {"inventoryItems": [
                      {"itemType": kind, "itemIcon": icon_path(kind)} for kind in KINDS]}}]}}
-    with open(os.path.join(content, "prefabs", "inventory.json"), "w") as f:
-        json.dump(inventory, f, indent=1)
-        f.write("\n")
-    with open(os.path.join(content, "scenes", "item_gallery.json"), "w") as f:
-        json.dump(gallery(sizes), f, indent=1)
-        f.write("\n")
+    files["prefabs/inventory.json"] = dump(inventory)
+    files["scenes/item_gallery.json"] = dump(gallery(sizes))
+    return files
+
+
+def check(content, files):
+    """The files that differ from what would be written, and item prefabs of kinds not in the table."""
+    faults = []
+    for path, text in files.items():
+        try:
+            with open(os.path.join(content, path)) as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            faults.append(f"content/{path} differs from what tools/gen_items.py makes of the table")
+    items = os.path.join(content, "prefabs", "items")
+    for name in sorted(os.listdir(items)) if os.path.isdir(items) else []:
+        if f"prefabs/items/{name}" not in files:
+            faults.append(f"content/prefabs/items/{name} is no kind of the table in game/core/ItemCategory.h")
+    return faults
+
+
+def main():
+    content = os.path.join(HERE, "..", "content")
+    args = sys.argv[1:]
+    if args not in ([], ["--check"]):
+        raise SystemExit("usage: gen_items.py [--check]")
+    files = outputs()
+    if args == ["--check"]:
+        faults = check(content, files)
+        for fault in faults:
+            print(fault, file=sys.stderr)
+        if faults:
+            raise SystemExit("run python3 tools/gen_items.py (and tools/gen_icons for new kinds)")
+        print(f"{len(KINDS)} kinds: the item prefabs, the inventory and the gallery agree with the table")
+        return
+    for path, text in files.items():
+        os.makedirs(os.path.dirname(os.path.join(content, path)), exist_ok=True)
+        with open(os.path.join(content, path), "w") as f:
+            f.write(text)
     print(f"{len(KINDS)} items, 2 action points, the gallery scene")
 
 

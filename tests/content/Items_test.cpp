@@ -86,18 +86,19 @@ TEST_F(ItemsTest, TheInventoryHasAReadableIconForEveryKind) {
     ASSERT_NE(table, nullptr);
     auto* inventory = table->GetComponent<Inventory>();
     ASSERT_NE(inventory, nullptr);
-    std::set<std::string> kinds;
+    std::vector<std::string> kinds;
     for (const InventoryItem& entry : inventory->inventoryItems) {
         const std::string kind = ItemCategoryName(entry.itemType);
         SCOPED_TRACE(kind);
-        EXPECT_TRUE(kinds.insert(kind).second) << "listed twice";
+        kinds.push_back(kind);
         std::string error;
         auto picture = LoadTextureFile(world.Scenes().ContentRoot() / entry.itemIcon.path, error);
         ASSERT_TRUE(picture) << error;
         EXPECT_EQ(picture->Width(), 128);
         EXPECT_EQ(picture->Height(), 128);
     }
-    EXPECT_EQ(kinds.size(), EnumNames<ItemCategory>::names.size());
+    // The table's kinds, each once, in the table's order.
+    EXPECT_EQ(kinds, std::vector<std::string>(EnumNames<ItemCategory>::names.begin(), EnumNames<ItemCategory>::names.end()));
 }
 
 TEST_F(ItemsTest, ActionPointsCarryWhatTheRayAndTheTriggerLookFor) {
