@@ -202,7 +202,7 @@ void GamePlayManager::SetGameToPlay(int no) {
 void GamePlayManager::EnablePlayer(bool flag) {
     if (player) player->Object().SetActive(flag);
     if (!uiManager) return;
-    SetActive(uiManager->humanControlsScreen, flag);
+    uiManager->ShowPlayControls(flag);
     SetActive(uiManager->radarArrows, flag);
     SetActive(uiManager->currentTaskUI, flag);
 }
@@ -232,6 +232,14 @@ void GamePlayManager::WifeSetting() {
 // ---------------------------------------------------------------- end of the attempt
 
 void GamePlayManager::ShowCutScene(GameObject* /*cutScene*/) {
+    // One fail sequence per attempt, and none once the level is complete.
+    if (failing_ || gameCompleteFlag || attemptEnded_) {
+        Log::Info("GamePlayManager: the attempt is already ending; ShowCutScene ignored");
+        return;
+    }
+    failing_ = true;
+    // Caught: nothing is to be pressed any more, even under the fade.
+    if (uiManager) uiManager->ShowPlayControls(false);
     StartRoutine(FailSequence());
 }
 
@@ -249,6 +257,11 @@ Routine GamePlayManager::FailSequence() {
 }
 
 void GamePlayManager::GameComplete() {
+    // A completion that lands after the catch (a hand-over still in flight) must not win over her.
+    if (failing_) {
+        Log::Info("GamePlayManager: the husband has been caught; GameComplete ignored");
+        return;
+    }
     // A second completion would move the progression on twice.
     if (gameOverFlag || gameCompleteFlag || attemptEnded_) return;
     attemptEnded_ = true;
@@ -267,7 +280,10 @@ Routine GamePlayManager::CompleteRoutine() {
         GameObject* panel = uiManager ? uiManager->gameCompleteScreen.Get() : nullptr;
         if (auto* payout = panel ? panel->GetComponent<GameCompleteScript>() : nullptr) payout->PayReward();
     }
-    if (uiManager) SetActive(uiManager->radarArrows, false);
+    if (uiManager) {
+        SetActive(uiManager->radarArrows, false);
+        uiManager->ShowPlayControls(false);
+    }
     co_await WaitSeconds{1.0f};
     if (uiManager) SetActive(uiManager->gameCompleteScreen, true);
 }
@@ -282,7 +298,10 @@ void GamePlayManager::GameOver() {
 }
 
 Routine GamePlayManager::GameOverRoutine() {
-    if (uiManager) SetActive(uiManager->radarArrows, false);
+    if (uiManager) {
+        SetActive(uiManager->radarArrows, false);
+        uiManager->ShowPlayControls(false);
+    }
     co_await WaitSeconds{1.0f};
     if (uiManager) SetActive(uiManager->gameOverScreen, true);
 }

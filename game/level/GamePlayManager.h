@@ -75,15 +75,17 @@ public:
     bool IsGameReadyToPlay() const;
     /// Clears the four flags and sets one: 0 start, 1 pause, 2 over, other complete.
     void SetGameToPlay(int no);
-    /// Shows or hides the player object, the controls, the radar arrows and the task line.
+    /// Shows or hides the player object, the play controls, the radar arrows and the task line.
     void EnablePlayer(bool flag);
     /// Shows or hides the wife, her camera and view picture and the waypoints (levels with a wife only).
     void EnableWife(bool flag);
     /// Places the wife at her start and hands her the level's waypoints.
     void WifeSetting();
-    /// Starts the level-fail sequence (fade, area cut scene); the argument is not used.
+    /// Starts the level-fail sequence (fade, area cut scene); the argument is not used. Once per attempt,
+    /// and never after the level is complete.
     void ShowCutScene(GameObject* cutScene);
-    /// Ends the attempt as completed (ignored after a failure or a first completion).
+    /// Ends the attempt as completed (ignored after a failure, once the fail sequence has begun, or after
+    /// a first completion).
     void GameComplete();
     /// Ends the attempt as failed (ignored after a completion or a first failure).
     void GameOver();
@@ -130,6 +132,8 @@ private:
     // Set by the first completion or failure and never cleared: the pause screen clears the four
     // flags while it shows, so they alone cannot keep an attempt from ending twice.
     bool attemptEnded_ = false;
+    // Set when the fail sequence begins (she caught him, or woke): from then on nothing completes.
+    bool failing_ = false;
 };
 
 }  // namespace tiptoe

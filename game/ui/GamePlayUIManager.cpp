@@ -153,7 +153,7 @@ void GamePlayUIManager::Resume() {
     manager->gameOverFlag = was.over || manager->gameOverFlag;
     manager->gameCompleteFlag = was.complete || manager->gameCompleteFlag;
     SetActive(PlayerObject(*manager), was.player);
-    SetActive(humanControlsScreen, was.controls);
+    ShowPlayControls(was.controls && !endedWhilePaused);
     SetActive(radarArrows, was.radar && !endedWhilePaused);
     SetActive(currentTaskUI, was.task);
 }
@@ -235,13 +235,16 @@ Routine GamePlayUIManager::NotificationRoutine(std::string msg) {
     SetActive(notification, false);
 }
 
-namespace {
-void Bind(const Ref<Button>& button, std::function<void()> listener) {
+void GamePlayUIManager::Bind(const Ref<Button>& button, std::function<void()> listener) const {
     if (!button) return;
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener(std::move(listener));
-    button->Object().SetActive(true);
+    // Bound while the play controls are hidden (the player still looks about under a fade), it shows
+    // with them.
+    button->Object().SetActive(playControlsShown_);
 }
+
+namespace {
 void Unbind(const Ref<Button>& button) {
     if (!button) return;
     button->onClick.RemoveAllListeners();
@@ -260,6 +263,40 @@ void GamePlayUIManager::AddGenericActionListener(std::function<void()> listenerM
 }
 void GamePlayUIManager::RemoveGenericActionListener() {
     Unbind(actionBtn);
+}
+
+// ---------------------------------------------------------------- play controls
+
+GameObject* GamePlayUIManager::InventoryStrip() const {
+    const GamePlayManager* manager = gamePlayManager.Get();
+    const FirstPersonController* husband = manager ? manager->player.Get() : nullptr;
+    return husband && husband->item1Btn ? husband->item1Btn->Object().Parent() : nullptr;
+}
+
+void GamePlayUIManager::ShowPlayControls(bool flag) {
+    if (!flag) {
+        // Remembered only on the way from shown to hidden: a second hiding sees them hidden already.
+        if (playControlsShown_) hidden_ = HiddenControls{ActiveSelf(videoBtnToDistractWife), ActiveSelf(wifeViewUI)};
+        playControlsShown_ = false;
+        SetActive(humanControlsScreen, false);
+        if (pickAndDropBtn) pickAndDropBtn->Object().SetActive(false);
+        if (actionBtn) actionBtn->Object().SetActive(false);
+        if (GameObject* strip = InventoryStrip()) strip->SetActive(false);
+        SetActive(videoBtnToDistractWife, false);
+        SetActive(wifeViewUI, false);
+        return;
+    }
+    playControlsShown_ = true;
+    SetActive(humanControlsScreen, true);
+    const GamePlayManager* manager = gamePlayManager.Get();
+    if (GameObject* strip = InventoryStrip(); strip && manager && manager->player)
+        strip->SetActive(!manager->player->pickableItems.empty());
+    if (hidden_) {
+        // Shown again meanwhile by their owner (the wife shown again after a cut scene) they stay.
+        if (hidden_->videoButton) SetActive(videoBtnToDistractWife, true);
+        if (hidden_->wifeView) SetActive(wifeViewUI, true);
+        hidden_.reset();
+    }
 }
 
 // ---------------------------------------------------------------- fading panel and promotion
@@ -322,6 +359,7 @@ void GamePlayUIManager::Register(TypeBuilder<GamePlayUIManager>& type) {
     type.Operation("ShowFadingPanel", &GamePlayUIManager::ShowFadingPanel);
     type.Operation("HideFadingPanel", &GamePlayUIManager::HideFadingPanel);
     type.Operation("ShowCrossPromotion", &GamePlayUIManager::ShowCrossPromotion);
+    type.Operation("ShowPlayControls", &GamePlayUIManager::ShowPlayControls);
 }
 
 }  // namespace tiptoe

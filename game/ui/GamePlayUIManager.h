@@ -86,6 +86,12 @@ public:
     void HideFadingPanel(float time);
     /// Counts completions; every sixth call opens the large cross-promotion panel.
     void ShowCrossPromotion();
+    /// Hides or shows what the player plays with: the on-screen controls, the two context buttons, the
+    /// inventory strip, the distraction video button and the wife view. Hidden, the context buttons
+    /// stay hidden when bound; shown again, the strip comes back when he carries something, the video
+    /// button and the wife view as they were, the context buttons at the player's next look.
+    void ShowPlayControls(bool flag);
+    bool PlayControlsShown() const { return playControlsShown_; }
 
     static void Register(TypeBuilder<GamePlayUIManager>& type);
 
@@ -106,6 +112,16 @@ private:
     };
     std::optional<PausedState> paused_;
     void Resume();
+
+    void Bind(const Ref<Button>& button, std::function<void()> listener) const;
+    GameObject* InventoryStrip() const;
+
+    bool playControlsShown_ = true;
+    /// What the last hiding of the play controls covered that only others show again.
+    struct HiddenControls {
+        bool videoButton, wifeView;
+    };
+    std::optional<HiddenControls> hidden_;
 };
 
 }  // namespace tiptoe

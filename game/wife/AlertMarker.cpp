@@ -15,7 +15,7 @@ void AlertMarker::Start() {
 void AlertMarker::LateUpdate() {
     GameObject* mark = marker.Get();
     if (!mark) return;
-    const bool chasing = wife && wife->aiState == WifeAI::AIState::Chasing;
+    const bool chasing = wife && wife->IsAlerted();
     if (mark->ActiveSelf() != chasing) mark->SetActive(chasing);
     if (!chasing) return;
     phase_ += DeltaTime();

@@ -1,6 +1,6 @@
 #pragma once
-// The red mark over the wife's head while she chases the husband, so that a player sees at a glance
-// that she has seen him (the interface's alert says the same on screen).
+// The red mark over the wife's head from the moment she sees the husband until she loses him, so that a
+// player sees at a glance that she has seen him (the interface's alert says the same on screen).
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -15,7 +15,7 @@ class TypeBuilder;
 class AlertMarker : public Component {
 public:
     Ref<WifeAI> wife;
-    /// Shown while she chases; it bobs and turns.
+    /// Shown while she is after him; it bobs and turns.
     Ref<GameObject> marker;
 
     void Start() override;

@@ -20,6 +20,24 @@ namespace tiptoe {
 namespace {
 // The cone's edge counts as inside; this much rounding of the angle still does.
 constexpr float kConeEdgeTolerance = 1e-3f;
+// Looking around: how far she turns either way from where she faced, and how long one sweep takes.
+constexpr float kLookAngle = 65.0f;
+constexpr float kLookPeriod = 4.0f;
+// How fast she turns to face him during the reaction beat, degrees per second: a turn from facing
+// away takes well under the default beat.
+constexpr float kFaceTurnSpeed = 420.0f;
+// He is out of her reach above this height difference (another floor, the top of the stairs); her
+// origin is at her feet, his at the middle of his body.
+constexpr float kReachHeight = 1.6f;
+// The reaction beat is counted in physics steps; this much rounding still ends it.
+constexpr float kBeatTolerance = 1e-4f;
+
+// She looks at the middle of his body: the player's origin may be at his feet, where a ray from her
+// eyes would graze the floor.
+Vec3 BodyCentre(const GameObject& husband) {
+    const Collider* body = husband.GetComponent<Collider>();
+    return body ? husband.GetTransform().TransformPoint(body->center()) : husband.GetTransform().Position();
+}
 
 const char* AnimationTrigger(WifeAI::AnimationState state) {
     switch (state) {
@@ -44,6 +62,11 @@ bool WifeAI::IsInLayerMask(const GameObject* obj, int32_t mask) {
     return obj && LayerInMask(obj->Layer(), mask);
 }
 
+bool WifeAI::Playing() const {
+    const GamePlayManager* manager = GamePlayManager::Instance;
+    return !manager || manager->IsGameReadyToPlay();
+}
+
 // ---------------------------------------------------------------- life cycle
 
 void WifeAI::Start() {
@@ -52,31 +75,110 @@ void WifeAI::Start() {
     if (aiState == AIState::Wandering) PickWaypoint();
 }
 
+void WifeAI::OnDisable() {
+    // Hidden (a cut scene, the fail sequence) she warns nobody; the next step after she is shown again
+    // puts the alert back if she is still after him.
+    GamePlayManager* manager = GamePlayManager::Instance;
+    if (manager && manager->uiManager && manager->uiManager->wifeAlertUI)
+        manager->uiManager->wifeAlertUI->SetActive(false);
+}
+
 void WifeAI::Update() {
+    if (_isHusbandCaught) return;
     NavMeshAgent* navAgent = agent.Get();
-    if (aiState == AIState::Chasing) {
-        if (navAgent && husbandTransform) navAgent->SetDestination(husbandTransform->GetTransform().Position());
-        return;
-    }
+    const float dt = DeltaTime();
     const float d = navAgent ? navAgent->RemainingDistance() : 0.0f;
-    if (!moveTowardsAPoint) {
-        if (d < distanceDifference) PickWaypoint();
+    switch (aiState) {
+        case AIState::Chasing:
+            if (navAgent && husbandTransform) navAgent->SetDestination(husbandTransform->GetTransform().Position());
+            return;
+        case AIState::Alerted:
+            if (husbandTransform)
+                TurnTowards(husbandTransform->GetTransform().Position() - GetTransform().Position(),
+                            kFaceTurnSpeed * dt);
+            return;
+        case AIState::Searching:
+            if (looking_) {
+                LookAround(dt);
+            } else if (d < distanceDifference) {
+                // At the spot where he slipped away: she stands and looks for him.
+                looking_ = true;
+                timer_ = searchTime;
+                BeginLooking();
+                ApplyState();
+            }
+            return;
+        default:
+            break;
+    }
+    if (moveTowardsAPoint) {
+        atTarget_ = d < distanceDifference;
+        // A moving target is followed.
+        if (!atTarget_ && navAgent && customTarget) navAgent->SetDestination(customTarget->GetTransform().Position());
+        ChangeAnimationState(static_cast<int>(WantedAnimation()));
         return;
     }
-    if (d < distanceDifference) {
-        ChangeAnimationState(static_cast<int>(AnimationState::Idle));
-    } else {
-        ChangeAnimationState(static_cast<int>(AnimationState::Run));
-        if (navAgent && customTarget) navAgent->SetDestination(customTarget->GetTransform().Position());
+    if (waiting_) {
+        LookAround(dt);
+        return;
     }
+    if (d >= distanceDifference) return;
+    if (waypointWaitTime > 0.0f && !standing_ && currentWaypointIndex >= 0) {
+        waiting_ = true;
+        timer_ = waypointWaitTime;
+        BeginLooking();
+        ApplyState();
+        return;
+    }
+    PickWaypoint();
 }
 
 void WifeAI::FixedUpdate() {
-    if (CanSeeHusband()) {
-        ChangeAIState(static_cast<int>(AIState::Chasing));
-    } else if (!moveTowardsAPoint) {
-        ChangeAIState(static_cast<int>(AIState::Wandering));
+    if (_isHusbandCaught) return;
+    const float dt = DeltaTime();
+    if (!Playing()) {
+        // Before the level starts and once it has ended she looks for nobody.
+        if (IsAlerted() || aiState == AIState::Searching) BackToPatrol();
+        ApplyState();
+        return;
     }
+    switch (aiState) {
+        case AIState::Alerted:
+        case AIState::Chasing:
+            if (SightRayMeetsHusband()) {
+                lastSeen_ = husbandTransform->GetTransform().Position();
+            } else if (!moveTowardsAPoint) {
+                // With a custom target set a chase lasts until the target is cleared.
+                StartSearch();
+                break;
+            }
+            if (aiState == AIState::Alerted) {
+                timer_ += dt;
+                if (timer_ + kBeatTolerance >= reactionTime) aiState = AIState::Chasing;
+            }
+            if (aiState == AIState::Chasing && HusbandInReach()) {
+                Catch();
+                return;
+            }
+            break;
+        default:
+            if (CanSeeHusband()) {
+                Notice();
+                break;
+            }
+            if ((aiState == AIState::Searching && looking_) || (aiState == AIState::Wandering && waiting_)) {
+                timer_ -= dt;
+                if (timer_ > 0.0f) break;
+                if (aiState == AIState::Searching) {
+                    BackToPatrol();
+                } else {
+                    waiting_ = false;
+                    PickWaypoint();
+                }
+            }
+            break;
+    }
+    ApplyState();
 }
 
 void WifeAI::OnTriggerEnter(Collider& other) {
@@ -85,8 +187,52 @@ void WifeAI::OnTriggerEnter(Collider& other) {
     const GameObject& entering = other.Object();
     if (std::find(tagsToDetect.begin(), tagsToDetect.end(), entering.Tag()) == tagsToDetect.end()) return;
     if (!IsInLayerMask(&entering, layersToDetect)) return;
+    if (aiState == AIState::Chasing) {
+        Catch();
+        return;
+    }
+    // A touch she did not see coming (from behind, from the side) turns her to him first: the alert
+    // shows and the beat runs before she may catch him. During the beat it changes nothing.
+    if (aiState != AIState::Alerted) Notice();
+}
+
+// ---------------------------------------------------------------- states
+
+void WifeAI::Notice() {
+    aiState = AIState::Alerted;
+    timer_ = 0.0f;
+    waiting_ = looking_ = false;
+    if (husbandTransform) lastSeen_ = husbandTransform->GetTransform().Position();
+    Stand();
+    ApplyState();
+}
+
+void WifeAI::StartSearch() {
+    aiState = AIState::Searching;
+    waiting_ = looking_ = false;
+    if (agent) agent->SetDestination(lastSeen_);
+    ApplyState();
+}
+
+void WifeAI::BackToPatrol() {
+    aiState = AIState::Wandering;
+    waiting_ = looking_ = false;
+    const int n = waypoints ? static_cast<int>(waypoints->ChildCount()) : 0;
+    if (currentWaypointIndex >= 0 && currentWaypointIndex < n) {
+        // The waypoint she was heading for when she saw him.
+        if (agent) agent->SetDestination(waypoints->Child(static_cast<size_t>(currentWaypointIndex))->GetTransform().Position());
+    } else {
+        PickWaypoint();
+    }
+    ApplyState();
+}
+
+void WifeAI::Catch() {
+    GamePlayManager* manager = GamePlayManager::Instance;
+    if (!manager) return;
     Log::Info("Husband has been caught");
     _isHusbandCaught = true;
+    Stand();
     // Her catching pose; the walking and running triggers set every step no longer take her out of it.
     if (animator) {
         animator->SetBool("Caught", true);
@@ -95,9 +241,42 @@ void WifeAI::OnTriggerEnter(Collider& other) {
     manager->ShowCutScene(manager->levelFailCutScene.Get());
 }
 
+bool WifeAI::HusbandInReach() const {
+    if (!husbandTransform) return false;
+    const Vec3 offset = husbandTransform->GetTransform().Position() - GetTransform().Position();
+    return std::abs(offset.y) <= kReachHeight && glm::length(Vec2(offset.x, offset.z)) <= catchDistance;
+}
+
+void WifeAI::Stand() {
+    if (agent) agent->ResetPath();
+}
+
+void WifeAI::BeginLooking() {
+    Stand();
+    lookClock_ = 0.0f;
+    lookBase_ = GetTransform().Rotation();
+}
+
+void WifeAI::LookAround(float dt) {
+    lookClock_ += dt;
+    const float yaw = kLookAngle * std::sin(lookClock_ * 2.0f * glm::pi<float>() / kLookPeriod);
+    GetTransform().SetRotation(lookBase_ * glm::angleAxis(glm::radians(yaw), Axis::Up));
+}
+
+void WifeAI::TurnTowards(const Vec3& direction, float degrees) {
+    const Vec3 flat(direction.x, 0.0f, direction.z);
+    if (glm::length(flat) < 1e-4f) return;
+    const Quat current = GetTransform().Rotation();
+    const Quat wanted = LookRotation(glm::normalize(flat));
+    float angle = glm::degrees(glm::angle(glm::inverse(current) * wanted));
+    if (angle > 180.0f) angle = 360.0f - angle;  // q and -q are the same turn
+    GetTransform().SetRotation(angle <= degrees ? wanted : glm::slerp(current, wanted, degrees / angle));
+}
+
 // ---------------------------------------------------------------- patrol
 
 void WifeAI::PickWaypoint() {
+    waiting_ = false;
     const int n = waypoints ? static_cast<int>(waypoints->ChildCount()) : 0;
     // A patrol needs one waypoint in child order and two in random order (a single one can never be
     // drawn anew); without them she stands where she is instead of drawing for ever.
@@ -131,6 +310,12 @@ void WifeAI::SetCustomTarget(GameObject* target) {
     customTarget.Reset(target);
     if (target && agent) agent->SetDestination(target->GetTransform().Position());
     moveTowardsAPoint = target != nullptr;
+    atTarget_ = false;
+    // Sent somewhere, she gives up a search or a wait; a chase goes on.
+    if (target && !IsAlerted()) {
+        aiState = AIState::Wandering;
+        waiting_ = looking_ = false;
+    }
 }
 
 void WifeAI::SetWaypoints(GameObject* paramWaypoints) {
@@ -144,23 +329,28 @@ bool WifeAI::CanSeeHusband() {
     GameObject* husband = husbandTransform.Get();
     GameObject* eye = fieldOfViewRayPoint.Get();
     if (!husband || !eye) return false;
-    if (tagsToDetect.empty()) {
-        WarnOnce("tagsToDetect is empty; she sees nobody");
-        return false;
-    }
-    const Vec3 origin = eye->GetTransform().Position();
-    // She looks at the middle of his body: the player's origin is at his feet, where a ray from her
-    // eyes would graze the floor.
-    const Collider* body = husband->GetComponent<Collider>();
-    const Vec3 target =
-        body ? husband->GetTransform().TransformPoint(body->center()) : husband->GetTransform().Position();
-    const Vec3 v = target - origin;
+    const Vec3 v = BodyCentre(*husband) - eye->GetTransform().Position();
     const float length = glm::length(v);
     if (length <= 0.0f) return false;
     const Vec3 forward = eye->GetTransform().Forward();
     const float cosine = std::clamp(glm::dot(v / length, glm::normalize(forward)), -1.0f, 1.0f);
     const float angle = glm::degrees(std::acos(cosine));
     if (angle > fieldOfViewAngle * 0.5f + kConeEdgeTolerance) return false;
+    return SightRayMeetsHusband();
+}
+
+bool WifeAI::SightRayMeetsHusband() {
+    GameObject* husband = husbandTransform.Get();
+    GameObject* eye = fieldOfViewRayPoint.Get();
+    if (!husband || !eye) return false;
+    if (tagsToDetect.empty()) {
+        WarnOnce("tagsToDetect is empty; she sees nobody");
+        return false;
+    }
+    const Vec3 origin = eye->GetTransform().Position();
+    const Vec3 v = BodyCentre(*husband) - origin;
+    const float length = glm::length(v);
+    if (length <= 0.0f) return false;
     PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
     if (!physics) return false;
     RaycastHit hit;
@@ -173,13 +363,31 @@ bool WifeAI::CanSeeHusband() {
 
 void WifeAI::ChangeAIState(int no) {
     aiState = static_cast<AIState>(no);
-    const bool chasing = aiState == AIState::Chasing;
+    ApplyState();
+}
+
+WifeAI::AnimationState WifeAI::WantedAnimation() const {
+    switch (aiState) {
+        case AIState::Chasing:
+            return AnimationState::Run;
+        case AIState::Alerted:
+        case AIState::Idle:
+            return AnimationState::Idle;
+        case AIState::Searching:
+            return looking_ ? AnimationState::Idle : AnimationState::Walk;
+        case AIState::Wandering:
+            break;
+    }
+    if (moveTowardsAPoint) return atTarget_ ? AnimationState::Idle : AnimationState::Run;
     // A wife without a usable patrol stands rather than walking on the spot.
-    AnimationState walk = standing_ && !moveTowardsAPoint ? AnimationState::Idle : AnimationState::Walk;
-    ChangeAnimationState(static_cast<int>(chasing ? AnimationState::Run : walk));
+    return standing_ || waiting_ ? AnimationState::Idle : AnimationState::Walk;
+}
+
+void WifeAI::ApplyState() {
+    ChangeAnimationState(static_cast<int>(WantedAnimation()));
     GamePlayManager* manager = GamePlayManager::Instance;
     if (manager && manager->uiManager && manager->uiManager->wifeAlertUI)
-        manager->uiManager->wifeAlertUI->SetActive(chasing);
+        manager->uiManager->wifeAlertUI->SetActive(IsAlerted());
 }
 
 void WifeAI::ChangeAnimationState(int no) {
@@ -251,6 +459,10 @@ void WifeAI::Register(TypeBuilder<WifeAI>& type) {
     type.Field("wifeCameraViews", &WifeAI::wifeCameraViews);
     type.Field("_CameraViewIndex", &WifeAI::_CameraViewIndex);
     type.Field("_isHusbandCaught", &WifeAI::_isHusbandCaught);
+    type.Field("catchDistance", &WifeAI::catchDistance);
+    type.Field("reactionTime", &WifeAI::reactionTime);
+    type.Field("searchTime", &WifeAI::searchTime);
+    type.Field("waypointWaitTime", &WifeAI::waypointWaitTime);
     type.Operation("SetCustomTarget", &WifeAI::SetCustomTarget);
     type.Operation("SetWaypoints", &WifeAI::SetWaypoints);
     type.Operation("EnableWifeCamera", &WifeAI::EnableWifeCamera);

@@ -1,9 +1,13 @@
 #pragma once
-// The wife of the game-play scene: patrols the level's waypoints on the navigation mesh, looks for the
-// husband in a view cone every physics step, runs after him while she sees him (the interface shows an
-// alert), walks on to where she last saw him when she loses him, and fails the level when he touches
-// her trigger volume while the level runs. A custom target (the distraction, level scripts) sends her
-// running to a point where she then stands idle. Her camera rig feeds the interface's wife view.
+// The wife of the game-play scene: patrols the level's waypoints on the navigation mesh (standing a while
+// at each when the level asks), looks for the husband in a view cone every physics step, and when she
+// sees him the interface's alert shows at once: she stops and turns to him for a short reaction beat,
+// then runs at him, and within reach she catches him (the level fails). While she is after him she keeps
+// him in sight as long as nothing stands between them, whatever the cone; out of sight she walks to where
+// she lost him, looks around there for a while, then walks back to her patrol. A touch from behind turns
+// her to him: alert, beat, catch; she never catches without the alert showing first. A custom target
+// (the distraction, level scripts) sends her running to a point where she then stands idle. Her camera
+// rig feeds the interface's wife view.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodec.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace tiptoe {
@@ -23,7 +28,9 @@ class TypeBuilder;
 
 class WifeAI : public Component {
 public:
-    enum class AIState : int32_t { Wandering = 0, Chasing = 1, Idle = 2 };
+    /// Wandering: her patrol (and the walk back to it). Alerted: the reaction beat, alert shown, before
+    /// she runs. Searching: walking to where she lost him and looking around there. Idle is not entered.
+    enum class AIState : int32_t { Wandering = 0, Chasing = 1, Idle = 2, Alerted = 3, Searching = 4 };
     /// The names double as the animator's trigger names.
     enum class AnimationState : int32_t { Idle = 0, Walk = 1, Run = 2 };
 
@@ -67,10 +74,19 @@ public:
     int _CameraViewIndex = 0;
     /// Set once the husband has been caught; never cleared.
     bool _isHusbandCaught = false;
+    /// While she runs at him, this near (metres, along the floor) she catches him.
+    float catchDistance = 1.0f;
+    /// Seconds between the alert showing and her running; she stands and turns to him meanwhile.
+    float reactionTime = 0.5f;
+    /// Seconds she looks around where she lost him before walking back to her patrol.
+    float searchTime = 3.0f;
+    /// Seconds she stands and looks around at each waypoint; 0 walks straight on.
+    float waypointWaitTime = 0.0f;
 
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnDisable() override;
     void OnTriggerEnter(Collider& other) override;
 
     /// Sends her to `target` (running, then idle there); an empty target sends her back to her patrol.
@@ -87,6 +103,8 @@ public:
 
     /// Whether the husband is inside the view cone and the sight ray meets him first.
     bool CanSeeHusband();
+    /// True while the alert shows: from the moment she sees him until she loses him.
+    bool IsAlerted() const { return aiState == AIState::Alerted || aiState == AIState::Chasing; }
     void PickWaypoint();
     void ChangeAIState(int no);
     void ChangeAnimationState(int no);
@@ -97,15 +115,46 @@ public:
 private:
     /// Logs a problem with the level data once per wife.
     void WarnOnce(const std::string& text);
+    /// The sight ray alone (no cone): whether it meets him first within visibilityDistance.
+    bool SightRayMeetsHusband();
+    bool Playing() const;
+    /// She has seen (or felt) him: alert, and the reaction beat begins.
+    void Notice();
+    /// She has lost him: off to the spot where she saw him last.
+    void StartSearch();
+    /// Back to the waypoint she was heading for before she saw him.
+    void BackToPatrol();
+    void Catch();
+    bool HusbandInReach() const;
+    /// The animation her state and what she is doing in it ask for.
+    AnimationState WantedAnimation() const;
+    /// Animation, agent speed and the alert, from the state.
+    void ApplyState();
+    /// Turns her in place towards a world direction at most `degrees`.
+    void TurnTowards(const Vec3& direction, float degrees);
+    /// Sweeps her gaze left and right around where she faced when she began to look.
+    void LookAround(float dt);
+    void BeginLooking();
+    void Stand();
 
     // Set when the waypoints cannot give a patrol (none, or a single one in random order): she stands.
     bool standing_ = false;
+    // Standing at a waypoint, looking around, for waitLeft_ more seconds.
+    bool waiting_ = false;
+    // At the search spot, looking around, for the rest of the search.
+    bool looking_ = false;
+    // Standing at her custom target.
+    bool atTarget_ = false;
+    float timer_ = 0.0f;      // seconds left of the wait or search, or spent in the reaction beat
+    float lookClock_ = 0.0f;  // seconds since she began to look around
+    Quat lookBase_{1.0f, 0.0f, 0.0f, 0.0f};  // how she faced when she began to look around
+    Vec3 lastSeen_{0.0f};  // where the husband was when she last saw him
     std::vector<std::string> warned_;
 };
 
 template <>
 struct EnumNames<WifeAI::AIState> {
-    static constexpr std::array names{"Wandering", "Chasing", "Idle"};
+    static constexpr std::array names{"Wandering", "Chasing", "Idle", "Alerted", "Searching"};
 };
 template <>
 struct EnumNames<WifeAI::AnimationState> {

@@ -1,5 +1,6 @@
 // One attempt at a level in a real game-play scene: set-up, the one-time start cut scene, start of
-// play, completion one frame after LevelComplete, the fail sequence, and the saved-level fallback.
+// play, completion one frame after LevelComplete, the fail sequence, one ending only, the play controls
+// around cut scenes and panels, and the saved-level fallback.
 #include "game/level/GamePlayManager.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/level/LevelBasedParams.h"
+#include "game/rewards/Data_KJ.h"
 #include "game/support/GamePlayScene.h"
 #include "game/ui/GamePlayUIManager.h"
+#include "game/world/ObjectEventTrigger.h"
 
 namespace tiptoe::testing {
 namespace {
@@ -453,6 +456,115 @@ TEST_F(GamePlayManagerTest, EitherEndingHidesTheRadarArrowsAtOnce) {
         Run(1.1);
         EXPECT_FALSE(Active("Canvas/Radar")) << "not even under the panel";
     }
+}
+
+// A hand-over still in flight when she catches him lands after the catch: it must not complete the
+// level over her fail cut scene. And once the level is complete she can no longer fail it.
+TEST_F(GamePlayManagerTest, AfterTheCatchNothingCompletesAndAfterTheCompletionNothingFails) {
+    {
+        SCOPED_TRACE("caught first");
+        LoadGamePlay();
+        Play();
+        PlayerPrefsHandler::CurrentPlayerArea = Areas::Kitchen;
+        Analytics::Reset();
+        LogCapture log;
+        manager->ShowCutScene(nullptr);
+        Run(0.5);
+        manager->currentLevel->LevelComplete();  // the landing, under the fade
+        world.Frame(kFrame);
+        EXPECT_TRUE(log.Contains("the husband has been caught; GameComplete ignored"));
+        EXPECT_FALSE(manager->gameCompleteFlag);
+        Run(0.6);
+        EXPECT_TRUE(Active("FailCut"));
+        manager->currentLevel->LevelComplete();  // and during the cut scene
+        world.Frame(kFrame);
+        manager->GameOver();  // the cut scene's end
+        Run(1.1);
+        EXPECT_TRUE(Active("Canvas/Over"));
+        EXPECT_FALSE(Active("Canvas/Complete"));
+        EXPECT_EQ(Prefs::CurrentLevel(), 0);
+        EXPECT_EQ(Prefs::Mode0_UnlockLevel(), 1);
+        EXPECT_EQ(Progressions(), (std::vector<std::string>{"Fail Mode ZuzirarOraReDid Level 1"}));
+    }
+    {
+        SCOPED_TRACE("completed first");
+        Prefs::SetCurrentLevel(0);
+        LoadGamePlay();
+        Play();
+        Analytics::Reset();
+        LogCapture log;
+        manager->currentLevel->LevelComplete();
+        world.Frame(kFrame);
+        manager->ShowCutScene(nullptr);
+        EXPECT_TRUE(log.Contains("ShowCutScene ignored"));
+        EXPECT_FALSE(Active("Canvas/Fader"));
+        Run(1.2);
+        EXPECT_FALSE(Active("FailCut"));
+        EXPECT_TRUE(Active("Canvas/Complete"));
+        EXPECT_FALSE(manager->gameOverFlag);
+        EXPECT_EQ(Progressions(), (std::vector<std::string>{"Complete Mode ZuzirarOraReDid Level 1"}));
+    }
+}
+
+// What the player plays with goes for every cut scene and end panel and comes back when play resumes.
+TEST_F(GamePlayManagerTest, PlayControlsHideForCutScenesAndEndPanelsAndComeBackWithPlay) {
+    const std::vector<std::string> controls{"Canvas/Controls", "Canvas/PickDrop", "Canvas/Distract", "Canvas/WifeView"};
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (const std::string& c : controls) {
+            if (Active(c)) out.push_back(c);
+        }
+        return out;
+    };
+    // What the player's look does every physics step while he faces an item.
+    auto look = [&] { ui->AddPickDropActionListener([] {}); };
+    auto start = [&] {
+        Prefs::SetCurrentLevel(0);
+        LoadGamePlay();
+        Play();
+        look();
+        ASSERT_EQ(shown(), controls);
+    };
+    for (bool caught : {true, false}) {
+        SCOPED_TRACE(caught ? "caught" : "completed");
+        start();
+        if (caught) {
+            PlayerPrefsHandler::CurrentPlayerArea = Areas::Kitchen;
+            manager->ShowCutScene(nullptr);
+        } else {
+            manager->currentLevel->LevelComplete();
+            world.Frame(kFrame);
+        }
+        EXPECT_EQ(shown(), std::vector<std::string>{}) << "at once";
+        look();
+        EXPECT_FALSE(Active("Canvas/PickDrop")) << "a look under the fade shows nothing";
+        Run(1.1);
+        if (caught) {
+            EXPECT_TRUE(Active("FailCut"));
+            EXPECT_EQ(shown(), std::vector<std::string>{}) << "over the fail cut scene";
+            manager->GameOver();
+            Run(1.1);
+        }
+        EXPECT_TRUE(Active(caught ? "Canvas/Over" : "Canvas/Complete"));
+        EXPECT_EQ(shown(), std::vector<std::string>{}) << "over the panel";
+    }
+
+    // The pause screen hides them and resume brings every one back (the context button at his next look).
+    start();
+    ui->PauseBtnClick();
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+    ui->PauseScreenBtnClicked(0);
+    look();
+    EXPECT_EQ(shown(), controls);
+
+    // The distraction cut scene hides them; its end brings them back, all but the spent video button.
+    Data_KJ::AdType = 10;
+    Data_KJ::RewardedAdWatched();
+    Run(1.1);
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+    Obj("StartCutScene")->AddComponent<ObjectEventTrigger>()->DistractWife();
+    look();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Canvas/Controls", "Canvas/PickDrop", "Canvas/WifeView"}));
 }
 
 TEST_F(GamePlayManagerTest, StartingCutSceneIsStoredOnlyWhenThereIsAGameStartCutScene) {

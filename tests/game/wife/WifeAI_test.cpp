@@ -1,10 +1,12 @@
-// The wife's sight (cone, ray, what blocks it), patrol orders, the chase that ends where she last saw
-// the husband, the custom target overlay, and the catch by contact, in a small world with physics and
-// a baked navigation mesh.
+// The wife's sight (cone, ray, what blocks it), patrol orders and the wait at each waypoint, the alert
+// and reaction beat before she runs, the catch within reach, the search where she lost him and the walk
+// back, the touch from behind, and the custom target overlay, in a small world with physics and a baked
+// navigation mesh.
 #include "game/wife/WifeAI.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -65,6 +67,7 @@ protected:
         manager->SetEnabled(false);
         manager->uiManager = uiManager;
         manager->player = husband->GetComponent<FirstPersonController>();
+        manager->SetGameToPlay(0);
     }
     void TearDown() override { GamePlayManager::Instance = nullptr; }
 
@@ -131,6 +134,21 @@ protected:
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) world.Frame(kFrame);
     }
+    /// Degrees between where she faces and the way to `p`, along the floor.
+    float DegreesOffHer(Vec3 p) const {
+        const Transform& t = wife->GetTransform();
+        Vec3 to = p - t.Position();
+        Vec3 forward = t.Forward();
+        to.y = forward.y = 0.0f;
+        return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f)));
+    }
+    /// Her heading along the floor, degrees.
+    float Heading() const {
+        const Vec3 f = wife->GetTransform().Forward();
+        return glm::degrees(std::atan2(f.x, -f.z));
+    }
+    static float FloorDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+    bool Caught(const LogCapture& log) const { return log.Contains("Husband has been caught"); }
 };
 
 // ---------------------------------------------------------------- sight
@@ -239,35 +257,132 @@ TEST_F(WifeTest, TooFewWaypointsOrNoTagsLogAndSheStands) {
 
 // ---------------------------------------------------------------- chase
 
-TEST_F(WifeTest, SeenThenHiddenSheWalksToWhereHeWasThenPatrolsOn) {
+TEST_F(WifeTest, SeenSheAlertsAndFacesHimForTheBeatThenRunsAndCatchesWithinReach) {
+    wife = MakeWife(true);
+    wife->reactionTime = 0.8f;
+    wife->catchDistance = 2.0f;
+    wife->SetWaypoints(Waypoints({{0, 0, -12}, {6, 0, -12}}));
+    Bake();
+    // Ahead of her, 15 degrees to her right: inside the cone, not straight ahead.
+    const Vec3 him{1.55f, 1.0f, -5.8f};
+    PlaceHusband(him);
+    LogCapture log;
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Alerted; }, 0.1f));
+    EXPECT_TRUE(alert->ActiveSelf()) << "the alert shows the moment she sees him";
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Idle);
+    const Vec3 seenAt = wife->GetTransform().Position();
+
+    // The beat: she stands where she saw him and turns to him; she does not run yet.
+    float beat = 0.0f;
+    while (wife->aiState == WifeAI::AIState::Alerted && beat < 2.0f) {
+        world.Frame(kFrame);
+        beat += kFrame;
+        ASSERT_TRUE(alert->ActiveSelf());
+        ASSERT_FALSE(Caught(log));
+    }
+    EXPECT_NEAR(beat, 0.8f, 0.05f);
+    EXPECT_LT(FloorDistance(wife->GetTransform().Position(), seenAt), 0.02f) << "she stood still";
+    EXPECT_LT(DegreesOffHer(him), 2.0f) << "she faces him";
+
+    ASSERT_EQ(wife->aiState, WifeAI::AIState::Chasing);
+    world.Frame(kFrame);
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Run);
+    EXPECT_FLOAT_EQ(wife->agent->speed, wife->runningSpeed);
+    // She catches him as she comes within reach, before her body touches his.
+    ASSERT_TRUE(RunUntil([&] { return Caught(log); }, 5.0f));
+    const float d = FloorDistance(wife->GetTransform().Position(), him);
+    EXPECT_LE(d, 2.0f);
+    EXPECT_GT(d, 1.6f);
+    EXPECT_TRUE(wife->_isHusbandCaught);
+    EXPECT_TRUE(alert->ActiveSelf()) << "still showing at the catch";
+}
+
+TEST_F(WifeTest, LostSheSearchesWhereSheLostHimThenWalksBackToHerPatrol) {
     wife = MakeWife(true);
     wife->randomWandering = false;
+    wife->searchTime = 2.0f;
     wife->SetWaypoints(Waypoints({{0, 0, -12}, {6, 0, -12}}));
     Bake();
     PlaceHusband({0, 1, -6});
-    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Chasing; }, 0.5f));
-    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Run);
-    EXPECT_FLOAT_EQ(wife->agent->speed, wife->runningSpeed);
-    EXPECT_TRUE(alert->ActiveSelf());
-    world.Frame(kFrame);  // a chasing frame aims the agent at him
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Chasing; }, 1.0f));
+    Run(0.2f);  // running at him
 
-    // He slips away behind her: the next physics step has her walking again.
+    // He slips away, out of her sight: the next physics step has her searching, alert off.
     PlaceHusband({10, 1, 10});
-    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Wandering; }, 0.1f));
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Searching; }, 0.1f));
+    EXPECT_FALSE(alert->ActiveSelf());
+    world.Frame(kFrame);
     EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Walk);
     EXPECT_FLOAT_EQ(wife->agent->speed, wife->walkingSpeed);
-    EXPECT_FALSE(alert->ActiveSelf());
-    Vec3 goal = wife->agent->Destination();
-    EXPECT_NEAR(goal.x, 0.0f, 0.3f);
-    EXPECT_NEAR(goal.z, -6.0f, 0.3f);
-    EXPECT_EQ(wife->currentWaypointIndex, 0);
+    EXPECT_LT(FloorDistance(wife->agent->Destination(), {0, 0, -6}), 0.3f) << "to where she last saw him";
 
-    // She finishes the trip to his last spot, then heads for her next waypoint.
-    ASSERT_TRUE(RunUntil([&] { return wife->currentWaypointIndex == 1; }, 8.0f));
-    Vec3 p = wife->GetTransform().Position();
-    EXPECT_LT(glm::distance(Vec3(p.x, 0, p.z), Vec3(0, 0, -6)), 1.2f) << "she turned back only near his spot";
-    EXPECT_NEAR(wife->agent->Destination().x, 6.0f, 0.3f);
-    EXPECT_EQ(wife->aiState, WifeAI::AIState::Wandering);
+    // There she stands and looks around for searchTime, then walks back to the waypoint she was going to.
+    ASSERT_TRUE(RunUntil([&] { return wife->animationState == WifeAI::AnimationState::Idle; }, 5.0f));
+    const Vec3 spot = wife->GetTransform().Position();
+    EXPECT_LT(FloorDistance(spot, {0, 0, -6}), 1.2f);
+    const float heading = Heading();
+    float widest = 0.0f;
+    for (float t = 0.0f; t < 1.85f; t += kFrame) {
+        world.Frame(kFrame);
+        ASSERT_EQ(wife->aiState, WifeAI::AIState::Searching) << "after " << t << " s";
+        widest = std::max(widest, std::abs(std::remainder(Heading() - heading, 360.0f)));
+    }
+    EXPECT_GT(widest, 45.0f) << "she looks around";
+    EXPECT_LT(FloorDistance(wife->GetTransform().Position(), spot), 0.02f);
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Wandering; }, 0.3f));
+    world.Frame(kFrame);
+    EXPECT_EQ(wife->animationState, WifeAI::AnimationState::Walk);
+    EXPECT_EQ(wife->currentWaypointIndex, 0);
+    EXPECT_LT(FloorDistance(wife->agent->Destination(), {0, 0, -12}), 0.3f);
+}
+
+TEST_F(WifeTest, AtEachWaypointSheStandsAndLooksAroundForTheWaitTime) {
+    for (float wait : {0.0f, 1.5f}) {
+        SCOPED_TRACE(wait);
+        if (wife) world.Destroy(&wife->Object());
+        world.Destroy(world.Find("Waypoints"));
+        world.Frame(kFrame);
+        wife = MakeWife(true);
+        wife->randomWandering = false;
+        wife->waypointWaitTime = wait;
+        wife->SetWaypoints(Waypoints({{0, 0, -4}, {4, 0, -4}}));
+        Bake();
+        PlaceHusband({20, 1, 20});
+        world.Frame(kFrame);  // her start: off to the first waypoint
+        float stood = 0.0f;
+        float widest = 0.0f;
+        float heading = 0.0f;
+        ASSERT_TRUE(RunUntil([&] {
+            if (wife->animationState == WifeAI::AnimationState::Idle) {
+                if (stood == 0.0f) heading = Heading();
+                stood += kFrame;
+                widest = std::max(widest, std::abs(std::remainder(Heading() - heading, 360.0f)));
+                EXPECT_EQ(wife->currentWaypointIndex, 0);
+            }
+            return wife->currentWaypointIndex == 1;
+        }, 6.0f));
+        EXPECT_NEAR(stood, wait, 0.06f);
+        if (wait > 0.0f) {
+            EXPECT_GT(widest, 45.0f) << "she looks around while she stands";
+        }
+        EXPECT_EQ(wife->aiState, WifeAI::AIState::Wandering);
+    }
+}
+
+TEST_F(WifeTest, LookingAroundAtAWaypointSheSpotsHimBesideHer) {
+    wife = MakeWife(true);
+    wife->randomWandering = false;
+    wife->waypointWaitTime = 3.0f;
+    wife->SetWaypoints(Waypoints({{0, 0, -4}, {4, 0, -4}}));
+    Bake();
+    // Off to her left where she stops: outside her cone all the way in, inside her sweep.
+    PlaceHusband({-4.1f, 1, -5.9f});
+    world.Frame(kFrame);
+    ASSERT_TRUE(RunUntil([&] { return wife->animationState == WifeAI::AnimationState::Idle; }, 4.0f));
+    EXPECT_EQ(wife->aiState, WifeAI::AIState::Wandering) << "not seen on the way";
+    EXPECT_FALSE(alert->ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Alerted; }, 2.0f));
+    EXPECT_TRUE(alert->ActiveSelf());
 }
 
 TEST_F(WifeTest, CustomTargetSendsHerRunningThenIdleAndAnEmptyOneResumesThePatrol) {
@@ -305,20 +420,20 @@ TEST_F(WifeTest, ATargetSetWhileChasingKeepsHerChasingUntilItIsCleared) {
     couch->GetTransform().SetPosition({-6, 0, 4});
     Bake();
     PlaceHusband({0, 1, -5});
-    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Chasing; }, 0.5f));
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Chasing; }, 1.0f));
     wife->SetCustomTarget(couch);
     PlaceHusband({12, 1, 12});
     Run(1.0f);
     EXPECT_EQ(wife->aiState, WifeAI::AIState::Chasing) << "losing sight does not end the chase";
     EXPECT_TRUE(alert->ActiveSelf());
     wife->SetCustomTarget(nullptr);
-    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Wandering; }, 0.1f));
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Searching; }, 0.1f));
     EXPECT_FALSE(alert->ActiveSelf());
 }
 
 // ---------------------------------------------------------------- catch
 
-TEST_F(WifeTest, ContactCatchesOnlyWhilePlayingOnlyTheRightBodyAndOnlyOnce) {
+TEST_F(WifeTest, ATouchFromBehindTurnsHerToHimAlertBeatThenTheCatchOnlyWhilePlaying) {
     wife = MakeWife(false);
     world.Frame(kFrame);
     auto touch = [&] {
@@ -326,6 +441,9 @@ TEST_F(WifeTest, ContactCatchesOnlyWhilePlayingOnlyTheRightBodyAndOnlyOnce) {
         world.Step(3, kFrame);
         PlaceHusband({8, 0.9f, 8});
         world.Step(3, kFrame);
+    };
+    auto clearFlags = [&] {
+        manager->gameStartFlag = manager->gamePauseFlag = manager->gameOverFlag = manager->gameCompleteFlag = false;
     };
     struct Case {
         const char* what;
@@ -343,20 +461,45 @@ TEST_F(WifeTest, ContactCatchesOnlyWhilePlayingOnlyTheRightBodyAndOnlyOnce) {
     };
     for (const Case& c : ignored) {
         LogCapture log;
-        manager->gameStartFlag = manager->gamePauseFlag = manager->gameOverFlag = manager->gameCompleteFlag = false;
+        clearFlags();
         if (c.play >= 0) manager->SetGameToPlay(c.play);
         husband->SetLayer(c.layer);
         husband->SetTag(c.tag);
         touch();
-        EXPECT_FALSE(log.Contains("Husband has been caught")) << c.what;
+        EXPECT_FALSE(Caught(log)) << c.what;
         EXPECT_FALSE(wife->_isHusbandCaught) << c.what;
+        EXPECT_FALSE(alert->ActiveSelf()) << c.what;
+        EXPECT_EQ(wife->aiState, WifeAI::AIState::Wandering) << c.what;
     }
-
     husband->SetLayer(0);
     husband->SetTag("Player");
+
+    // Once the level is complete she neither warns nor catches, even with him right before her eyes.
+    clearFlags();
+    manager->SetGameToPlay(3);
+    PlaceHusband({0, 1, -0.8f});
+    Run(1.0f);
+    EXPECT_FALSE(alert->ActiveSelf());
+    EXPECT_FALSE(wife->_isHusbandCaught);
+    PlaceHusband({8, 0.9f, 8});
+    world.Step(3, kFrame);
+
+    // Playing: he bumps into her from behind and stays there. She turns, the alert shows, and only
+    // after her beat does she catch him.
     manager->SetGameToPlay(0);
     LogCapture log;
-    touch();
+    const Vec3 behind{0, 0.9f, 0.7f};
+    PlaceHusband(behind);
+    ASSERT_GT(DegreesOffHer(behind), 170.0f);
+    world.Frame(kFrame);
+    EXPECT_EQ(wife->aiState, WifeAI::AIState::Alerted);
+    EXPECT_TRUE(alert->ActiveSelf());
+    EXPECT_FALSE(Caught(log)) << "no catch at the touch itself";
+    Run(wife->reactionTime - 0.1f);
+    EXPECT_FALSE(Caught(log));
+    EXPECT_LT(DegreesOffHer(behind), 5.0f) << "she has turned to him";
+    Run(0.15f);
+    EXPECT_TRUE(Caught(log));
     EXPECT_TRUE(wife->_isHusbandCaught);
     touch();
     size_t first = log.Text().find("Husband has been caught");
