@@ -32,6 +32,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/Camera.h"
@@ -39,6 +40,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "game/GameTypes.h"
 #include "game/core/ItemCategory.h"
+#include "game/core/Layers.h"
 #include "game/level/GamePlayManager.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/level/LevelIndex.h"
@@ -197,8 +199,11 @@ private:
 
     /// World-space bounds of the colliders on and below `object`; false when it has none.
     bool Bounds(const GameObject& object, Vec3& lo, Vec3& hi, bool triggersOnly) const;
-    /// A floor point the husband can walk to from `from` that brings his eyes within reach of the box.
-    bool StandWithinReach(const NavMesh& mesh, const Vec3& from, const Vec3& lo, const Vec3& hi, float& best) const;
+    /// A floor point the husband can walk to from `from` that brings his eyes within reach of `target`
+    /// (its bounds lo..hi) with nothing in the way of his ray. `best` is the nearest his eyes get and
+    /// `blocked` tells whether every place near enough had something in the way.
+    bool StandWithinReach(const NavMesh& mesh, const Vec3& from, const GameObject& target, const Vec3& lo,
+                          const Vec3& hi, float& best, bool& blocked) const;
 
     World& world_;
     float eyeHeight_ = 1.6f;
@@ -425,28 +430,45 @@ bool Checker::Bounds(const GameObject& object, Vec3& lo, Vec3& hi, bool triggers
     return true;
 }
 
-bool Checker::StandWithinReach(const NavMesh& mesh, const Vec3& from, const Vec3& lo, const Vec3& hi,
-                               float& best) const {
+bool Checker::StandWithinReach(const NavMesh& mesh, const Vec3& from, const GameObject& target, const Vec3& lo,
+                               const Vec3& hi, float& best, bool& blocked) const {
     const float reach = FirstPersonController::kReach;
     const Vec3 centre = (lo + hi) * 0.5f;
+    const PhysicsWorld* physics = world_.Get<PhysicsWorld>();
+    const int32_t sees = Layers::Mask(Layers::Default) | Layers::Mask(Layers::GenericAction) |
+                         Layers::Mask(Layers::PickableItem);
     best = 1e9f;
-    bool found = false;
-    // Floor points around it, up to the ray's length away; each must be walkable from where he starts.
+    blocked = false;
+    // Floor points around it, up to the ray's length away; each must be walkable from where he starts,
+    // and his ray from there must meet the target before anything else.
     for (float dx = -reach; dx <= reach; dx += 0.25f) {
         for (float dz = -reach; dz <= reach; dz += 0.25f) {
             Vec3 probe{centre.x + dx, lo.y - 1.0f, centre.z + dz};
             Vec3 floor;
             if (!mesh.SamplePosition(probe, 2.5f, floor)) continue;
             const Vec3 eye = floor + Vec3{0, eyeHeight_, 0};
-            const float d = glm::length(glm::clamp(eye, lo, hi) - eye);
-            if (d >= best) continue;
+            const Vec3 nearest = glm::clamp(eye, lo, hi);
+            const float d = glm::length(nearest - eye);
+            if (d > reach) {
+                best = std::min(best, d);
+                continue;
+            }
             NavMeshPath path;
             if (mesh.CalculatePath(from, floor, path) != NavMeshPathStatus::Complete) continue;
-            best = d;
-            found = d <= reach;
+            best = std::min(best, d);
+            // Aim at the middle of the target as seen from there (its centre, held within reach).
+            const Vec3 aim = glm::length(centre - eye) <= reach ? centre : nearest;
+            RaycastHit hit;
+            if (physics && glm::length(aim - eye) > 1e-3f &&
+                physics->Raycast(eye, glm::normalize(aim - eye), reach, hit, sees, QueryTriggers::Collide) &&
+                hit.object != &target && !hit.object->IsChildOf(&target)) {
+                blocked = true;
+                continue;
+            }
+            return true;
         }
     }
-    return found;
+    return false;
 }
 
 void Checker::CheckPlaces(GameObject& root, LevelBasedParams& script, std::vector<Fault>& out) {
@@ -498,14 +520,17 @@ void Checker::CheckPlaces(GameObject& root, LevelBasedParams& script, std::vecto
         Vec3 lo, hi;
         if (!Bounds(o, lo, hi, false)) lo = hi = o.GetTransform().Position();
         float best = 0;
-        if (!StandWithinReach(*mesh, start, lo, hi, best)) {
+        bool blocked = false;
+        if (!StandWithinReach(*mesh, start, o, lo, hi, best, blocked)) {
             std::snprintf(distance, sizeof distance, "%.1f", static_cast<double>(best));
             char eye[16], reach[16];
             std::snprintf(eye, sizeof eye, "%.2f", static_cast<double>(eyeHeight_));
             std::snprintf(reach, sizeof reach, "%.1f", static_cast<double>(FirstPersonController::kReach));
-            const std::string how = best > 1e8f ? std::string("no floor he can walk to lies within ") + reach + " m of it"
-                                                : std::string("standing as near as he can get, his eyes (") + eye +
-                                                      " m up) are " + distance + " m from it";
+            const std::string how =
+                blocked       ? std::string("from every floor within reach something is in the way of his ray")
+                : best > 1e8f ? std::string("no floor he can walk to lies within ") + reach + " m of it"
+                              : std::string("standing as near as he can get, his eyes (") + eye + " m up) are " +
+                                    distance + " m from it";
             out.push_back({PathInLevel(&o, &root), field,
                            std::string(what) + " is out of the husband's reach: " + how + "; the ray reaches " + reach +
                                " m"});

@@ -61,6 +61,10 @@ broken(waypoint_off_mesh "Waypoints/Point1: LevelBasedParams.waypoints: this way
 string(JSON j SET "${room}" ${kettlePath} position "[-5, 14, -2]")
 broken(item_out_of_reach "PlayArea/Kettle: PickableItem: this item is out of the husband's reach" "${j}")
 string(JSON n LENGTH "${room}" object children ${area} children)
+string(JSON kettleAt GET "${room}" ${kettlePath} position)
+string(JSON j SET "${room}" object children ${area} children ${n} "{\"name\": \"Crate\", \"position\": ${kettleAt},
+  \"components\": [{\"type\": \"BoxCollider\", \"fields\": {\"size\": [0.9, 0.9, 0.9]}}]}")
+broken(item_boxed_in "PlayArea/Kettle: PickableItem: this item is out of the husband's reach: from every floor within reach something is in the way of his ray" "${j}")
 string(JSON j SET "${room}" object children ${area} children ${n} [=[{"name": "Sugar", "tag": "pickableItem", "layer": 9,
   "position": [-4.5, 0.95, -2], "components": [{"type": "BoxCollider", "fields": {"size": [0.1, 0.1, 0.1]}},
   {"type": "PickableItem", "fields": {"itemType": "Sugar"}}]}]=])
@@ -70,20 +74,23 @@ string(JSON j SET "${room}" object children ${n} [=[{"name": "Porch", "position"
   {"type": "BoxCollider", "fields": {"size": [1, 2, 1], "isTrigger": true}}, {"type": "AreaName", "fields": {"area": "None"}}]}]=])
 broken(area_without_pose "Porch: AreaName.area: area None has no fail pose" "${j}")
 
-# The catalogue is checked per level too, stand-in or not: the first level of the second mode loses its hint.
+# The catalogue is checked per level too, stand-in or not: the last level of the second mode loses its hint.
 file(READ ${out}/prefabs/mission_objectives.json texts)
-string(JSON texts SET "${texts}" object components 0 fields modesData 1 levels 0 levelHints "\"\"")
+string(JSON texts SET "${texts}" object components 0 fields modesData 1 levels 9 levelHints "\"\"")
 file(WRITE ${out}/prefabs/mission_objectives.json "${texts}")
 
 file(READ ${out}/levels/index.json index)
+# Case i plays level i of the first mode, then of the second; the second mode's last level keeps the stand-in.
 set(i 0)
 foreach(name ${cases})
-  string(JSON id GET "${index}" modes 0 levels ${i} id)
+  math(EXPR mode "${i} / 10")
+  math(EXPR level "${i} % 10")
+  string(JSON id GET "${index}" modes ${mode} levels ${level} id)
   set(id_${name} ${id})
-  string(JSON index SET "${index}" modes 0 levels ${i} template "\"levels/broken/${name}.json\"")
+  string(JSON index SET "${index}" modes ${mode} levels ${level} template "\"levels/broken/${name}.json\"")
   math(EXPR i "${i} + 1")
 endforeach()
-string(JSON standInId GET "${index}" modes 1 levels 0 id)
+string(JSON standInId GET "${index}" modes 1 levels 9 id)
 file(WRITE ${out}/levels/broken/index.json "${index}")
 
 execute_process(COMMAND ${CHECKER} --content ${out} --index levels/broken/index.json --data-dir ${WORKDIR}/data
@@ -100,7 +107,7 @@ foreach(name ${cases})
     string(APPEND missing "\n  ${line}")
   endif()
 endforeach()
-set(line "FAIL ${standInId} (levels/test_room.json): /Texts (prefabs/mission_objectives.json): MissionObjectives.modesData[1].levels[0].levelHints: empty: the level has no hint")
+set(line "FAIL ${standInId} (levels/test_room.json): /Texts (prefabs/mission_objectives.json): MissionObjectives.modesData[1].levels[9].levelHints: empty: the level has no hint")
 string(FIND "${report}" "${line}" at)
 if(at EQUAL -1)
   string(APPEND missing "\n  ${line}")
