@@ -446,6 +446,9 @@ def plan():
     lamps.append(ceiling_lamp(u2, 5.2, -2.5, 2.5))
     lamps.append(ceiling_lamp(u2, 5.2, 3.0, 2.5))
 
+    # Fixtures the Quiet Morning levels stand on (each level's own function).
+    spare_key_fixtures(rooms)
+
     # ---- the stairs: steps to look at, one ramp to walk on.
     stairs = {"name": "Stairs", "components": [{"type": "StaticBatch"}], "children": []}
     steps, run, rise = 16, (STAIR_BOTTOM_Z - STAIR_TOP_Z), FLOOR_TOP[1]
@@ -568,6 +571,19 @@ def plan():
         {"name": "Lamps", "children": lamps},
         areas, nav]}
     return house
+
+
+# ---------------------------------------------------------------- level fixtures
+
+def spare_key_fixtures(rooms):
+    """Spare Key: the key board on the kitchen's south wall between the fridge and the garden door,
+    a small shelf under it where the spare key lies, in full view of the kitchen table."""
+    k = rooms["Kitchen"]
+    k.add(box("Key board", [-3.5, 1.3, -5.9], [-2.9, 1.7, -5.87], WOOD_DARK, "wood", collider=False),
+          box("Key shelf", [-3.5, 1.2, -5.9], [-2.9, 1.24, -5.72], WOOD_DARK, "wood"))
+    for i, x in enumerate((-3.35, -3.2, -3.05)):
+        k.add(box(f"Key hook {i}", [x - 0.01, 1.55, -5.87], [x + 0.01, 1.57, -5.82], [0.75, 0.77, 0.8],
+                  collider=False))
 
 
 # Where each area's fail cut scene stands: a free spot of floor and the way it faces (yaw, degrees). The
