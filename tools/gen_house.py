@@ -448,6 +448,7 @@ def plan():
 
     # Fixtures the Quiet Morning levels stand on (each level's own function).
     spare_key_fixtures(rooms)
+    cat_burglar_fixtures(rooms)
 
     # ---- the stairs: steps to look at, one ramp to walk on.
     stairs = {"name": "Stairs", "components": [{"type": "StaticBatch"}], "children": []}
@@ -584,6 +585,21 @@ def spare_key_fixtures(rooms):
     for i, x in enumerate((-3.35, -3.2, -3.05)):
         k.add(box(f"Key hook {i}", [x - 0.01, 1.55, -5.87], [x + 0.01, 1.57, -5.82], [0.75, 0.77, 0.8],
                   collider=False))
+
+
+def cat_burglar_fixtures(rooms):
+    """Cat Burglar: the cat's basket on the floor by the desk of the big bedroom, and the old rug round
+    the bed that marks the creaking boards."""
+    f = FLOOR_TOP[1]
+    u1 = rooms["BedroomUp1"]
+    u1.add(box("Creaky rug", [-7.9, f, -2.6], [-4.8, f + 0.012, 0.8], [0.55, 0.35, 0.25], "fabric", collider=False),
+           box("Cat basket", [-3.65, f, 4.35], [-2.95, f + 0.06, 4.85], [0.6, 0.42, 0.25], "wood", collider=False),
+           box("Cat basket rim", [-3.65, f + 0.06, 4.35], [-2.95, f + 0.16, 4.4], [0.6, 0.42, 0.25], "wood",
+               collider=False),
+           box("Cat basket rim 2", [-3.65, f + 0.06, 4.8], [-2.95, f + 0.16, 4.85], [0.6, 0.42, 0.25], "wood",
+               collider=False),
+           box("Cat cushion", [-3.6, f + 0.06, 4.4], [-3.0, f + 0.1, 4.8], [0.8, 0.3, 0.3], "fabric",
+               collider=False))
 
 
 # Where each area's fail cut scene stands: a free spot of floor and the way it faces (yaw, degrees). The
