@@ -58,6 +58,7 @@
 #include "game/wife/SimpleAI.h"
 #include "game/wife/SleepingWife.h"
 #include "game/wife/TypeDialouge.h"
+#include "game/wife/WifeTuning.h"
 #include "game/wife/WifeAI.h"
 
 namespace tiptoe {
@@ -97,6 +98,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<FacialExpressions>("FacialExpressions");
     registry.Register<FacialImpression>("FacialImpression");
     registry.Register<TypeDialouge>("TypeDialouge");
+    registry.Register<WifeTuning>("WifeTuning");
     registry.Register<AlertMarker>("AlertMarker");
     registry.Register<Footsteps>("Footsteps");
     // ui

@@ -1,0 +1,37 @@
+#include "game/wife/WifeTuning.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "game/level/GamePlayManager.h"
+#include "game/wife/WifeAI.h"
+
+namespace tiptoe {
+
+void WifeTuning::Apply() {
+    GamePlayManager* manager = GamePlayManager::Instance;
+    WifeAI* wife = manager ? manager->wifeAI.Get() : nullptr;
+    if (!wife) return;
+    wife->walkingSpeed = walkingSpeed;
+    wife->runningSpeed = runningSpeed;
+    wife->visibilityDistance = visibilityDistance;
+    wife->fieldOfViewAngle = fieldOfViewAngle;
+    wife->randomWandering = randomWandering;
+    wife->catchDistance = catchDistance;
+    wife->reactionTime = reactionTime;
+    wife->searchTime = searchTime;
+    wife->waypointWaitTime = waypointWaitTime;
+}
+
+void WifeTuning::Register(TypeBuilder<WifeTuning>& type) {
+    type.Field("walkingSpeed", &WifeTuning::walkingSpeed);
+    type.Field("runningSpeed", &WifeTuning::runningSpeed);
+    type.Field("visibilityDistance", &WifeTuning::visibilityDistance);
+    type.Field("fieldOfViewAngle", &WifeTuning::fieldOfViewAngle);
+    type.Field("randomWandering", &WifeTuning::randomWandering);
+    type.Field("catchDistance", &WifeTuning::catchDistance);
+    type.Field("reactionTime", &WifeTuning::reactionTime);
+    type.Field("searchTime", &WifeTuning::searchTime);
+    type.Field("waypointWaitTime", &WifeTuning::waypointWaitTime);
+    type.Operation("Apply", &WifeTuning::Apply);
+}
+
+}  // namespace tiptoe
