@@ -8,6 +8,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -16,6 +17,7 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/PickableItem.h"
 #include "game/ui/GamePlayUIManager.h"
+#include "game/world/GenericAction.h"
 #include "game/world/GenericActionListener.h"
 
 namespace tiptoe {
@@ -108,6 +110,31 @@ GameObject* ControlHints::LookedAt() const {
     return hit.object;
 }
 
+GenericAction* ControlHints::StandingIn() const {
+    FirstPersonController* player = Player();
+    const PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
+    if (!player || !physics) return nullptr;
+    for (Collider* c : physics->OverlapSphere(player->GetTransform().Position(), 0.1f, kAllLayers, QueryTriggers::Collide)) {
+        GenericAction* volume = c->isTrigger() ? c->Object().GetComponent<GenericAction>() : nullptr;
+        if (volume && volume->IsActiveAndEnabled() && !volume->autoAction && volume->Counts(player->Object())) return volume;
+    }
+    return nullptr;
+}
+
+EventHook* ControlHints::OfferedActionHook(Ref<Component>& owner) const {
+    if (GameObject* seen = LookedAt(); seen && seen->CompareTag("genericAction")) {
+        if (auto* point = seen->GetComponent<GenericActionListener>()) {
+            owner = Ref<Component>(point);
+            return &point->onDoingAction;
+        }
+    }
+    if (GenericAction* volume = StandingIn()) {
+        owner = Ref<Component>(volume);
+        return &volume->onDoingAction;
+    }
+    return nullptr;
+}
+
 bool ControlHints::Offered(const std::string& action) const {
     FirstPersonController* player = Player();
     GamePlayUIManager* ui = Ui();
@@ -121,8 +148,9 @@ bool ControlHints::Offered(const std::string& action) const {
             return ButtonShown(ui->pickAndDropBtn) && item && item->isPickable && carried < 4;
         }
         if (action == "drop") return ButtonShown(ui->pickAndDropBtn) && carried > 0 && !seesItem;
-        return ButtonShown(ui->actionBtn) && seen && seen->CompareTag("genericAction") &&
-               seen->GetComponent<GenericActionListener>();
+        // The button alone is not enough: an action volume binds it when the level starts, wherever he is.
+        Ref<Component> owner;
+        return ButtonShown(ui->actionBtn) && OfferedActionHook(owner);
     }
     if (action == "select") return carried >= 2;
     // Asked for by the level: possible as soon as he can move.
@@ -169,10 +197,8 @@ void ControlHints::Show(std::string action, const std::string& words) {
     used_ = false;
     if (action == "use") {
         // Whichever device presses the action button, the point's own hook tells that it was used.
-        if (GameObject* seen = LookedAt()) {
-            usedPoint_ = Ref<GenericActionListener>(seen->GetComponent<GenericActionListener>());
-            if (usedPoint_) usedListener_ = usedPoint_->onDoingAction.AddListener([this] { used_ = true; });
-        }
+        usedHook_ = OfferedActionHook(usedOwner_);
+        if (usedHook_) usedListener_ = usedHook_->AddListener([this] { used_ = true; });
     }
     if (Text* text = BoxText()) text->SetText(words);
     if (GameObject* box = Box()) box->SetActive(true);
@@ -189,8 +215,9 @@ void ControlHints::Hide() {
     if (current_.empty()) return;
     if (timer_) StopRoutine(timer_);
     timer_ = {};
-    if (usedPoint_) usedPoint_->onDoingAction.RemoveListener(usedListener_);
-    usedPoint_ = {};
+    if (usedOwner_ && usedHook_) usedHook_->RemoveListener(usedListener_);
+    usedOwner_ = {};
+    usedHook_ = nullptr;
     Text* text = BoxText();
     // The box may have been given to another message since (a level's notification): leave that up.
     if (GameObject* box = Box(); box && (!text || text->GetText() == words_)) box->SetActive(false);

@@ -7,7 +7,7 @@
 // Put it on any object of a level template. Scene fields:
 //   hints        the actions watched for on their own, in the order they are looked at when several
 //                become possible at once; by default "pickUp" (the ray offers an item), "use" (the ray
-//                offers an action point), "drop" (a carried item can be dropped) and "select" (two or
+//                offers an action point, or he stands in an action volume), "drop" (a carried item can be dropped) and "select" (two or
 //                more items are carried). A name this component does not know is a load-time warning.
 //   hintSeconds  how long a hint stays when its action is not taken (game seconds).
 //   hintBox      the box that shows a hint, its first Text below holding the words; empty: the game-play
@@ -25,9 +25,10 @@
 
 namespace tiptoe {
 
+class EventHook;
 class FirstPersonController;
 class GameObject;
-class GenericActionListener;
+class GenericAction;
 class Text;
 template <class T>
 class TypeBuilder;
@@ -64,6 +65,10 @@ private:
     bool Offered(const std::string& action) const;
     bool Taken() const;
     GameObject* LookedAt() const;
+    /// The action volume (button mode) the husband stands in and that counts him, if any.
+    GenericAction* StandingIn() const;
+    /// The hook that fires when the action offered now is done: the looked-at point's or the volume's.
+    EventHook* OfferedActionHook(Ref<Component>& owner) const;
     void Show(std::string action, const std::string& words);
     void Hide();
     Text* BoxText() const;
@@ -75,7 +80,8 @@ private:
     std::string current_;
     std::string words_;
     Before before_;
-    Ref<GenericActionListener> usedPoint_;
+    Ref<Component> usedOwner_;
+    EventHook* usedHook_ = nullptr;
     uint64_t usedListener_ = 0;
     bool used_ = false;
     RoutineHandle timer_;

@@ -103,6 +103,29 @@ TEST_F(ControlHintsTest, EachFirstChanceNamesTheControlOfTheDeviceInUseAndGoesWh
     }
 }
 
+TEST_F(ControlHintsTest, AnActionVolumeIsHintedOnlyWhileHeStandsInIt) {
+    Load(std::string(kHints) + R"(,
+  {"name": "Door", "position": [8, 1, 6], "components": [
+     {"type": "BoxCollider", "fields": {"size": [2, 2, 2], "isTrigger": true}},
+     {"type": "GenericAction", "fields": {"layersToDetect": 4, "onDoActionDelay": 0.2,
+        "onDoingAction": [{"target": "Notes", "op": "Note", "arg": "door used"}]}}]})");
+    hints = Obj("Hints")->GetComponent<ControlHints>();
+    manager->gameStartFlag = true;
+    Use(InputDevice::Gamepad);
+    Steps(2);
+    ASSERT_TRUE(Active("Canvas/Action")) << "the volume binds the button when the level starts";
+    EXPECT_EQ(Shown(), "") << "but he is nowhere near it";
+    Place({8, 1, 6}, {0, 0, -1});
+    Steps(2);
+    EXPECT_EQ(Shown(), "Press the right shoulder button to use it");
+    ButtonAt("Canvas/Action")->Press();
+    Seconds(0.1f);
+    EXPECT_EQ(Shown(), "Press the right shoulder button to use it") << "the action is still on its way";
+    Seconds(0.2f);
+    EXPECT_EQ(RoomNotes::lines, std::vector<std::string>{"door used"});
+    EXPECT_EQ(Shown(), "");
+}
+
 TEST_F(ControlHintsTest, AHintNotTakenGoesAfterItsTimeAndFollowsADeviceChange) {
     Use(InputDevice::KeyboardMouse);
     PutInView("Kettle", 1.5f);
