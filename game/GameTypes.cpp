@@ -4,7 +4,6 @@
 #include "game/core/SoundController.h"
 #include "game/level/GamePlayManager.h"
 #include "game/level/LevelBasedParams.h"
-#include "game/level/WifeSettings.h"
 #include "game/level/MissionObjectives.h"
 #include "game/menus/AchievementsScript.h"
 #include "game/menus/DailyRewards.h"
@@ -70,7 +69,6 @@ void RegisterGameTypes(TypeRegistry& registry) {
     // level
     registry.Register<MissionObjectives>("MissionObjectives");
     registry.Register<LevelBasedParams>("LevelBasedParams");
-    registry.Register<WifeSettings>("WifeSettings");
     registry.Register<GamePlayManager>("GamePlayManager");
     // player
     registry.Register<Inventory>("Inventory");

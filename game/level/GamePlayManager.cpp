@@ -13,7 +13,6 @@
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
 #include "game/level/LevelBasedParams.h"
-#include "game/level/WifeSettings.h"
 #include "game/level/LevelIndex.h"
 #include "game/level/MissionObjectives.h"
 #include "game/player/FirstPersonController.h"
@@ -226,9 +225,6 @@ void GamePlayManager::WifeSetting() {
         wifeAI->GetTransform().SetRotation(start.Rotation());
     }
     if (wifeAI) wifeAI->SetWaypoints(currentLevel->waypoints.Get());
-    // Before she is shown: her first waypoint is picked on her first frame.
-    if (const auto* settings = currentLevel->Object().GetComponent<WifeSettings>(); settings && wifeAI)
-        settings->ApplyTo(*wifeAI);
     if (uiManager && currentLevel->wifeCanBeDistracted) SetActive(uiManager->videoBtnToDistractWife, true);
     EnableWife(true);
 }
