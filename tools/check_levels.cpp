@@ -2,10 +2,11 @@
 // headless, then copies in every level template of the level index the way the game-play manager does,
 // one at a time, and reports each fault as "LEVEL (TEMPLATE): OBJECT: Component.field: what is wrong".
 //
-//   check_levels [--content DIR] [--index PATH] [--data-dir DIR]
+//   check_levels [--content DIR] [--index PATH] [--data-dir DIR] [--verbose]
 //
 // --content is the content folder (default: the game's), --index the index's content path (default
-// levels/index.json), --data-dir where the navigation mesh cache goes (default: none, baked each run).
+// levels/index.json), --data-dir where the navigation mesh cache goes (default: none, baked each run);
+// --verbose prints each level's way through, hook by hook, as the task check plays it.
 // Exit status: 0 when every real level passes, 1 when any fails, 2 when the scene or index cannot be
 // read at all. Levels whose template is still the stand-in (levels/test_room.json) are checked too, but
 // their faults are listed as notes and do not fail the run. docs/LEVELS.md says what is checked.
@@ -189,6 +190,8 @@ public:
     std::vector<Fault> CheckHouse();
 
     GamePlayManager* manager = nullptr;
+    /// Prints the way through each level as the checker plays it (--verbose).
+    bool verbose = false;
 
 private:
     void CheckCatalogue(int mode, int level, std::vector<Fault>& out);
@@ -279,6 +282,8 @@ void Checker::CheckTasks(GameObject& root, LevelBasedParams& script, std::vector
         return;
     }
     std::map<const GameObject*, bool> active;
+    // The game-play manager switches the start cut scene on before the objective.
+    if (script.levelStartCutScene) active[script.levelStartCutScene.Get()] = true;
     std::set<std::string> handedOver;  // item kinds handed over along their curve
     std::set<const GameObject*> called;  // objects whose operations a fired hook called
     auto isScript = [&](const Call& c) { return c.target == &root && (c.component.empty() || c.component == "LevelBasedParams"); };
@@ -307,6 +312,7 @@ void Checker::CheckTasks(GameObject& root, LevelBasedParams& script, std::vector
     std::string lastKind;
     auto fire = [&](Hook& h) {
         h.fired = true;
+        const int before = task;
         for (const Call& c : h.calls) {
             if (c.target) called.insert(c.target);
             if (isScript(c) && c.op == "SetCurrentTask") {
@@ -322,6 +328,9 @@ void Checker::CheckTasks(GameObject& root, LevelBasedParams& script, std::vector
                 handedOver.insert(lastKind);
             }
         }
+        if (verbose)
+            std::printf("  %s %s: task %d -> %d%s\n", PathInLevel(&h.owner->Object(), &root).c_str(), h.field.c_str(),
+                        before + 1, task + 1, completer == &h ? ", LevelComplete" : "");
     };
     auto kind = [&](const Hook& h) {
         int k = 0;  // 1 goes back, 2 completes
@@ -396,10 +405,19 @@ void CheckMessages(GameObject& root, const std::vector<Hook>& hooks, std::vector
 }
 
 void Checker::CheckItemsUsed(GameObject& root, const std::vector<Hook>& hooks, std::vector<Fault>& out) {
+    // Volumes that watch for items by their tag (a trigger that takes the item dropped into it).
+    std::set<std::string> watchedTags;
+    for (const Hook& h : hooks) {
+        std::vector<std::string> tags;
+        if (auto* t = dynamic_cast<GenericTrigger*>(h.owner)) tags = t->tagsToDetect;
+        if (auto* a = dynamic_cast<GenericAction*>(h.owner)) tags = a->tagsToDetect;
+        for (const std::string& tag : tags)
+            if (tag != "Player") watchedTags.insert(tag);
+    }
     for (PickableItem* item : root.GetComponentsInChildren<PickableItem>(true)) {
         GameObject& o = item->Object();
         const std::string kindName = ItemCategoryName(item->itemType);
-        bool used = false;
+        bool used = watchedTags.count(o.Tag()) > 0;
         for (const Hook& h : hooks) {
             // Its own hooks (picked, dropped, its flight's end) or a call that reaches it or hands it over.
             if (&h.owner->Object() == &o) used = true;
@@ -673,6 +691,7 @@ int main(int argc, char** argv) {
     std::filesystem::path content = TIPTOE_CONTENT_DIR;
     std::string indexPath = "levels/index.json";
     std::filesystem::path dataDir;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--content" && i + 1 < argc) {
@@ -681,8 +700,10 @@ int main(int argc, char** argv) {
             indexPath = argv[++i];
         } else if (a == "--data-dir" && i + 1 < argc) {
             dataDir = argv[++i];
+        } else if (a == "--verbose") {
+            verbose = true;
         } else {
-            std::fprintf(stderr, "usage: check_levels [--content DIR] [--index PATH] [--data-dir DIR]\n");
+            std::fprintf(stderr, "usage: check_levels [--content DIR] [--index PATH] [--data-dir DIR] [--verbose]\n");
             return 2;
         }
     }
@@ -708,6 +729,7 @@ int main(int argc, char** argv) {
     }
     world.Scenes().SetWaitForReader(true);
     Checker checker(world);
+    checker.verbose = verbose;
     if (!checker.LoadScene(error)) {
         std::fprintf(stderr, "check_levels: %s\n", error.c_str());
         return 2;
@@ -732,6 +754,7 @@ int main(int argc, char** argv) {
             const IndexedLevel& entry = index.modes[m].levels[l];
             if (entry.templatePath.empty()) continue;  // already reported by the index
             const std::string who = entry.id + " (" + entry.templatePath + ")";
+            if (verbose) std::printf("%s, the way through:\n", who.c_str());
             std::vector<Fault> faults = checker.CheckLevel(entry.templatePath, static_cast<int>(m), static_cast<int>(l));
             if (entry.templatePath == kStandIn) {
                 standIns.push_back(entry.id);
