@@ -73,6 +73,9 @@ void SettingsScript::ToggleSound() {
         PlayerPrefsHandler::SetBool("Sound", on);
     }
     if (sound && !on) sound->MuteSound();
+    // A level played with sound off leaves the listener paused (the game-play scene silences everything
+    // then); switched on here it must be heard at once.
+    if (on) AudioListener::SetPause(false);
     PlayClick();
     ShowSwitches();
 }

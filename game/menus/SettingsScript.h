@@ -61,7 +61,8 @@ public:
     /// The look-speed slider moved.
     void UpdateLookSpeed();
     /// Flips the "Sound" switch through SoundController::SetSound; off also cuts the effect that sounds,
-    /// on plays the click so the player hears it is back.
+    /// on lifts the listener's pause (a level played with sound off leaves it paused) and plays the click
+    /// so the player hears it is back.
     void ToggleSound();
     /// Flips the "Music" switch through SoundController::SetMusic and stops or starts the menu music.
     void ToggleMusic();

@@ -14,6 +14,8 @@
 #include "game/menus/IntegrationTimedRewards.h"
 #include "game/menus/MenusManager.h"
 #include "game/menus/SettingsScript.h"
+#include "game/core/SoundController.h"
+#include "engine/audio/AudioSource.h"
 #include "game/menus/StoreScript.h"
 #include "game/menus/TimedRewards.h"
 #include "game/support/GamePlayScene.h"
@@ -218,6 +220,39 @@ TEST_F(MenuTest, MovingTheVolumeSliderSetsTheListenerNotTheSoundSwitches) {
     EXPECT_EQ(PlayerPrefs::GetInt("Sound", -1), 1);
     EXPECT_FALSE(PlayerPrefs::HasKey("Music"));
     AudioListener::SetVolume(1.0f);
+}
+
+TEST_F(MenuTest, SoundAndMusicSwitchesAreSavedThroughTheControllerAndActAtOnce) {
+    SoundController* sound = AddSound();
+    AudioSource& menuMusic = *sound->_bgAudioSource;
+    // Back from a level played with sound off: the game-play scene left the listener paused.
+    PlayerPrefs::SetInt("Sound", 0);
+    PlayerPrefs::SetInt("Music", 1);
+    AudioListener::SetPause(true);
+    sound->PlayMainMenuBackgroundMusic();
+    menus->MainMenuScreenBtnClicked(3);
+    auto* settings = Obj("Settings")->GetComponent<SettingsScript>();
+    size_t before = audio->History().size();
+
+    settings->ToggleSound();
+    EXPECT_EQ(PlayerPrefs::GetInt("Sound", -1), 1);
+    EXPECT_FALSE(AudioListener::Pause()) << "sound on is heard at once, the menu music with it";
+    EXPECT_EQ(PlayedSince(before), (std::vector<std::string>{"audio/click.wav"}));
+
+    settings->ToggleMusic();
+    EXPECT_EQ(PlayerPrefs::GetInt("Music", -1), 0);
+    EXPECT_FALSE(menuMusic.IsPlaying());
+    EXPECT_FALSE(menuMusic.Clip()) << "its clip is cleared";
+    settings->ToggleMusic();
+    EXPECT_EQ(PlayerPrefs::GetInt("Music", -1), 1);
+    EXPECT_TRUE(menuMusic.IsPlaying());
+
+    before = audio->History().size();
+    settings->ToggleSound();
+    EXPECT_EQ(PlayerPrefs::GetInt("Sound", -1), 0);
+    EXPECT_TRUE(PlayedSince(before).empty()) << "turning sound off makes no click";
+    EXPECT_FALSE(sound->_soundAudioSource->IsPlaying()) << "and cuts the click of the switch before";
+    EXPECT_TRUE(menuMusic.IsPlaying()) << "the music has its own switch";
 }
 
 TEST_F(MenuTest, TimedClaimsAddUpUnderTheirOwnKeyAndLeaveTheCoins) {
