@@ -12,7 +12,12 @@ The kinds are the table TIPTOE_ITEM_KINDS in game/core/ItemCategory.h, in its or
 Each item is built from primitives at its real size, in metres, standing on its origin: a root with
 the tag "pickableItem", the layer PickableItem, a rigid body and one box collider round the whole
 shape, the model below it, and an Indication child (a soft glow) shown while the item lies in the
-level. Its carried pose (where it sits in the hand, turned and scaled) goes with it. The icons in
+level. Its carried pose (where it sits in the hand, turned and scaled) goes with it, and so does its
+hand-over curve (a CurveMovement that flies it from the hand to an action point's spot along an arc).
+A level drops one in by path and sets only its position and the hooks it wires (docs/LEVELS.md):
+    {"name": "Kettle", "prefab": "prefabs/items/Kettle.json", "position": [x, y, z], "overrides": [
+      {"path": "", "component": "PickableItem", "fields": {"onItemPicked": [...]}},
+      {"path": "", "component": "CurveMovement", "fields": {"OnComplete": [...]}}]} The icons in
 content/textures/items/ are pictures of these prefabs, made by tools/gen_icons; content/prefabs/inventory.json
 lists them per kind for the player's inventory.
 """
@@ -263,6 +268,10 @@ CARRY = {
 }
 
 
+# The hand-over arc's height over its flight: up to the top at half-way and down onto the spot.
+HAND_OVER_ARC = {"keys": [[0, 0], [0.5, 1], [1, 0]], "mode": "smooth"}
+
+
 def icon_path(kind):
     return f"textures/items/{kind.lower()}.png"
 
@@ -287,7 +296,12 @@ def item_prefab(kind):
         {"type": "BoxCollider", "fields": {"size": r3(size), "center": r3(center)}},
         {"type": "PickableItem", "fields": {"itemType": kind, "indicationParticles": "Indication",
                                             "pickedUpPosition": r3(pos), "pickedUpRotation": r3(rot),
-                                            "pickedUpScale": r3([scale] * 3)}}],
+                                            "pickedUpScale": r3([scale] * 3)}},
+        # The hand-over: from the hand to the action point's spot along an arc 0.4 m high, landing upright
+        # (the spot's angles) at the item's size in the level.
+        {"type": "CurveMovement", "fields": {"isPosition": True, "isRotation": True, "isScale": True,
+                                             "directionFactor": 1, "heightFactor": 0.4, "targetScale": [1, 1, 1],
+                                             "animationCurve": HAND_OVER_ARC}}],
         "children": [{"name": "Model", "children": m.parts}, indication]}
     return {"comment": f"The {kind}: made by tools/gen_items.py; its icon is {icon_path(kind)}.",
             "object": obj}, size

@@ -20,6 +20,7 @@
 #include "engine/render/Texture.h"
 #include "game/core/ItemCategory.h"
 #include "game/core/Layers.h"
+#include "game/player/CurveMovement.h"
 #include "game/player/Inventory.h"
 #include "game/player/PickableItem.h"
 
@@ -55,6 +56,13 @@ TEST_F(ItemsTest, EveryKindHasAPrefabThatThePlayerCanPickAndThatHoldsItsModel) {
         ASSERT_NE(pickable, nullptr);
         EXPECT_EQ(ItemCategoryName(pickable->itemType), name);
         EXPECT_EQ(pickable->indicationParticles.Get(), item->Find("Indication"));
+        // Handed over, it flies on an arc above the straight line and lands upright at its size in the level.
+        auto* curve = item->GetComponent<CurveMovement>();
+        ASSERT_NE(curve, nullptr);
+        EXPECT_TRUE(curve->isPosition && curve->isRotation && curve->isScale);
+        EXPECT_GT(curve->directionFactor * curve->heightFactor * curve->animationCurve.Evaluate(0.5f), 0.2f);
+        EXPECT_NEAR(curve->animationCurve.Evaluate(1.0f), 0.0f, 1e-4f) << "it lands on the spot, not above it";
+        EXPECT_EQ(curve->targetScale, item->GetTransform().LocalScale());
         ASSERT_NE(item->GetComponent<Rigidbody>(), nullptr);
         auto* box = item->GetComponent<BoxCollider>();
         ASSERT_NE(box, nullptr);

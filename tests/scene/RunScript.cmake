@@ -5,8 +5,19 @@
 # data folder: what a player saved must be there after the game was closed and started again. Each
 # part runs with the script's first-line options ("#! ..."); such a script keeps its option paths
 # absolute or relative to the content folder, since its parts run from a copy.
-file(REMOVE_RECURSE ${WORKDIR} ${WORKDIR}-parts)
+#
+# When a folder NAME.content sits beside the script, the run plays a copy of the content folder
+# (CONTENT) with that folder's files laid over it: a test level and an index that lists it, without
+# touching the shipped content.
+file(REMOVE_RECURSE ${WORKDIR} ${WORKDIR}-parts ${WORKDIR}-content)
 file(MAKE_DIRECTORY ${WORKDIR})
+set(content_option "")
+string(REGEX REPLACE "\\.tts$" ".content" overlay ${SCRIPT})
+if(IS_DIRECTORY ${overlay})
+  file(COPY ${CONTENT}/ DESTINATION ${WORKDIR}-content)
+  file(COPY ${overlay}/ DESTINATION ${WORKDIR}-content)
+  set(content_option --content ${WORKDIR}-content)
+endif()
 file(READ ${SCRIPT} text)
 set(marker "\n#restart\n")
 string(FIND "${text}" "${marker}" cut)
@@ -36,7 +47,7 @@ else()
 endif()
 set(out "")
 foreach(part ${parts})
-  execute_process(COMMAND ${TIPTOE} --headless --data-dir ${WORKDIR} --script ${part}
+  execute_process(COMMAND ${TIPTOE} --headless --data-dir ${WORKDIR} ${content_option} --script ${part}
                   OUTPUT_VARIABLE part_out ERROR_VARIABLE err RESULT_VARIABLE status)
   string(APPEND out "${part_out}")
   if(NOT status EQUAL 0)
