@@ -1,7 +1,12 @@
 // The shipped level index: it reads clean, agrees with the texts catalogue, and every template it names
-// builds in the game-play scene with a level script on its root.
+// builds in the game-play scene with a level script on its root and sets its prefabs' components
+// through overrides.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,39 @@ TEST(LevelsTest, TheIndexAgreesWithTheCatalogueAndEveryTemplateBuilds) {
             world.Frame(1.0 / 60);
         }
     }
+}
+
+// A prefab instance that lists a component its prefab already has gets a second one, and the game finds
+// the prefab's (an item's CurveMovement without the level's OnComplete): a level sets the prefab's own
+// component through "overrides".
+TEST(LevelsTest, NoTemplateAddsAComponentItsPrefabAlreadyHas) {
+    World world;
+    LevelIndex index = LevelIndex::Read(world.Scenes().ContentRoot(), "levels/index.json");
+    std::set<std::string> seen;
+    for (const IndexedMode& mode : index.modes)
+        for (const IndexedLevel& level : mode.levels) {
+            if (level.templatePath.empty() || !seen.insert(level.templatePath).second) continue;
+            SCOPED_TRACE(level.templatePath);
+            std::string error;
+            auto tpl = world.Scenes().Prefabs().Load(level.templatePath, error);
+            ASSERT_TRUE(tpl) << error;
+            std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& o,
+                                                                                     const std::string& path) {
+                const std::string here = path + "/" + o.value("name", std::string("?"));
+                if (o.contains("prefab") && o.contains("components")) {
+                    auto prefab = world.Scenes().Prefabs().Load(o["prefab"].get<std::string>(), error);
+                    ASSERT_TRUE(prefab) << error;
+                    std::set<std::string> own;
+                    for (const auto& c : prefab->Object().value("components", nlohmann::json::array()))
+                        own.insert(c.value("type", ""));
+                    for (const auto& c : o["components"])
+                        EXPECT_EQ(own.count(c.value("type", "")), 0u)
+                            << here << " adds a second " << c.value("type", "") << " to " << o["prefab"];
+                }
+                for (const auto& child : o.value("children", nlohmann::json::array())) walk(child, here);
+            };
+            walk(tpl->Object(), "");
+        }
 }
 
 }  // namespace
