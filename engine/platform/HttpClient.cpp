@@ -27,6 +27,9 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpL
     auto request = std::make_shared<HttpRequest>();
     request->url_ = url;
     request->limits_ = limits;
+    request->deadline_ = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(limits.totalSeconds));
     std::string why = CheckUrl(url, &request->firstScheme_);
     if (!why.empty()) {
         Fail(*request, "refused " + url + ": " + why);
@@ -44,6 +47,16 @@ void HttpClient::Fail(HttpRequest& request, std::string error) {
 
 // The transport: libcurl here, the browser's fetch in the web build (HttpClientWeb.cpp).
 #ifndef __EMSCRIPTEN__
+
+namespace {
+
+std::string TimeOutMessage(const HttpLimits& limits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "no answer within %g s", limits.totalSeconds);
+    return text;
+}
+
+}  // namespace
 
 std::string HttpClient::CheckUrl(const std::string& url, std::string* schemeOut) {
     CURLU* parsed = curl_url();
@@ -84,6 +97,11 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
+    // What is left of the request's time, so hops after redirects share the one limit.
+    long leftMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(request->deadline_ - std::chrono::steady_clock::now())
+            .count());
+    if (leftMs <= 0) return Fail(*request, TimeOutMessage(request->limits_));
     CURL* easy = curl_easy_init();
     request->easy_ = easy;
     request->body_.clear();
@@ -94,8 +112,9 @@ void HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     // Redirects are followed by hand so each target is checked like the first address.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request->limits_.connectSeconds * 1000.0));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request->limits_.totalSeconds * 1000.0));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::min(leftMs, static_cast<long>(request->limits_.connectSeconds * 1000.0)));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, leftMs);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->limits_.maxBytes));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
@@ -144,6 +163,7 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
         return Fail(request, "the answer from " + request.url_ + " is larger than " +
                                  std::to_string(request.limits_.maxBytes) + " bytes");
     }
+    if (curlCode == CURLE_OPERATION_TIMEDOUT) return Fail(request, TimeOutMessage(request.limits_));
     if (curlCode != CURLE_OK) return Fail(request, curl_easy_strerror(static_cast<CURLcode>(curlCode)));
     if (status >= 300 && status < 400 && !next.empty()) {
         if (++request.redirects_ > request.limits_.maxRedirects) return Fail(request, "too many redirects");

@@ -6,6 +6,7 @@
 // checked the same way and kept to the scheme of the first address, at most `maxRedirects` of them.
 // Bodies are held in memory up to `maxBytes` (a larger body fails the request); a request has a connect
 // time-out and a total time-out.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,8 @@ private:
     std::string firstScheme_;
     HttpLimits limits_;
     int redirects_ = 0;
+    // One limit for the whole request: a redirect does not start the clock again.
+    std::chrono::steady_clock::time_point deadline_{};
     bool done_ = false;
     long status_ = 0;
     std::string error_;

@@ -116,6 +116,21 @@ TEST_F(HttpClientTest, ASlowAnswerRunsIntoTheTotalTimeOut) {
     EXPECT_FALSE(request->Error().empty());
 }
 
+TEST_F(HttpClientTest, RedirectsShareOneTimeLimit) {
+    // Three hops, each well inside the limit alone, together over it: the clock does not restart.
+    limits.totalSeconds = 0.6;
+    server.Route("/hop1", {302, "", server.Url("/hop2"), 250});
+    server.Route("/hop2", {302, "", server.Url("/hop3"), 250});
+    server.Route("/hop3", {200, "catalogue", "", 250});
+    auto start = std::chrono::steady_clock::now();
+    auto request = client.Get(server.Url("/hop1"), limits);
+    Finish(request);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(request->Succeeded());
+    EXPECT_EQ(request->Error(), "no answer within 0.6 s");
+    EXPECT_LT(seconds, 1.5);
+}
+
 TEST(AtomicWriteTest, ReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
     auto dir = std::filesystem::temp_directory_path() / ("tiptoe-atomic-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
