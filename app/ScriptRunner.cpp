@@ -203,7 +203,8 @@ void ScriptRunner::Generate(const std::string& line) {
 void ScriptRunner::Fail(const std::string& message) {
     if (failed_) return;
     failed_ = finished_ = true;
-    error_ = name_ + ":" + std::to_string(currentLine_) + ": " + message;
+    // A message may carry words of the script: one escaped line of bounded length, whatever the line held.
+    error_ = name_ + ":" + std::to_string(currentLine_) + ": " + Log::Quote(message, 2000);
 }
 
 void ScriptRunner::Print(const std::string& line) {

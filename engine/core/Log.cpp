@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -46,6 +47,34 @@ void RemoveListener(int id) {
     std::lock_guard lock(State().mutex);
     auto& l = State().listeners;
     std::erase_if(l, [id](auto& entry) { return entry.first == id; });
+}
+
+std::string Quote(std::string_view text, size_t maxBytes) {
+    size_t keep = std::min(text.size(), maxBytes);
+    // Cut before a UTF-8 continuation byte, never inside a character.
+    while (keep < text.size() && keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    std::string out;
+    out.reserve(keep + 16);
+    for (char c : text.substr(0, keep)) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    if (keep < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 void SetEcho(bool echo) {

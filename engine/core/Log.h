@@ -20,6 +20,10 @@ using Listener = std::function<void(LogLevel, std::string_view)>;
 /// Adds a listener; returns an id for RemoveListener.
 int AddListener(Listener listener);
 void RemoveListener(int id);
+/// A text from outside (an address, a downloaded field, a script line, a file name) made safe for one
+/// log line: control characters and backslashes are written as escapes (\n, \x1b, \\), so the text
+/// cannot start a line of its own, and it is cut after maxBytes with a note of its full length.
+std::string Quote(std::string_view text, size_t maxBytes = 300);
 /// Stops or resumes the copy to stderr (quiet tests, benchmarks). Listeners still hear every line.
 void SetEcho(bool echo);
 }  // namespace Log

@@ -130,6 +130,8 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string NearestName(std::string_view name, const std::vector<std::string>& candidates) {
+    // Nobody mistypes a name this long; an edit distance over it would only cost time and memory.
+    if (name.size() > 200) return "";
     std::string best;
     size_t bestDistance = std::max<size_t>(2, name.size() / 3) + 1;
     for (auto& c : candidates) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "engine/core/Log.h"
+
 namespace tiptoe {
 
 bool HttpClient::IsLoopbackHost(const std::string& host) {
@@ -32,7 +34,7 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpL
                              std::chrono::duration<double>(limits.totalSeconds));
     std::string why = CheckUrl(url, &request->firstScheme_);
     if (!why.empty()) {
-        Fail(*request, "refused " + url + ": " + why);
+        Fail(*request, "refused " + Log::Quote(url) + ": " + why);
         return request;
     }
     Start(request);
@@ -160,7 +162,7 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
     request.status_ = status;
 
     if (request.tooLarge_ || curlCode == CURLE_FILESIZE_EXCEEDED) {
-        return Fail(request, "the answer from " + request.url_ + " is larger than " +
+        return Fail(request, "the answer from " + Log::Quote(request.url_) + " is larger than " +
                                  std::to_string(request.limits_.maxBytes) + " bytes");
     }
     if (curlCode == CURLE_OPERATION_TIMEDOUT) return Fail(request, TimeOutMessage(request.limits_));
@@ -170,7 +172,7 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
         std::string scheme;
         std::string why = CheckUrl(next, &scheme);
         if (why.empty() && scheme != request.firstScheme_) why = "a redirect may not change the scheme";
-        if (!why.empty()) return Fail(request, "refused redirect to " + next + ": " + why);
+        if (!why.empty()) return Fail(request, "refused redirect to " + Log::Quote(next) + ": " + why);
         request.url_ = next;
         // Found again by the caller's shared pointer in active_.
         for (auto& r : active_) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/Log.h"
 #include "engine/platform/HttpClient.h"
 
 namespace tiptoe {
@@ -91,7 +92,7 @@ void HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
     request->tooLarge_ = false;
     request->ended_ = false;
     request->easy_ = emscripten_fetch(&attr, request->url_.c_str());
-    if (!request->easy_) return Fail(*request, "the browser refused to fetch " + request->url_);
+    if (!request->easy_) return Fail(*request, "the browser refused to fetch " + Log::Quote(request->url_));
     if (std::find(active_.begin(), active_.end(), request) == active_.end()) active_.push_back(request);
 }
 

@@ -32,15 +32,6 @@ HttpLimits Limits(const char* maxBytesKey, double maxBytesDefault) {
     return limits;
 }
 
-/// A line of downloaded text for the log: control characters become spaces, so the file cannot
-/// forge log lines.
-std::string ForLog(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
-    }
-    return text;
-}
-
 }  // namespace
 
 bool CPManager::ParseCatalogue(const std::string& text, std::vector<CP>& games, std::vector<int>& index,
@@ -162,7 +153,7 @@ Routine CPManager::DownloadFile(std::string url) {
     co_await NextFrame{};
     StartRoutine(LoadSmallCP(crossPromotionData[static_cast<size_t>(gameToPromote)].smallCpLink));
     co_await NextFrame{};
-    Log::Info(ForLog(GetBundleId()) + ":" + TrueFalse(IsGameInstalled()));
+    Log::Info(Log::Quote(GetBundleId()) + ":" + TrueFalse(IsGameInstalled()));
 }
 
 bool CPManager::DeserializeJson(std::string path) {
@@ -176,7 +167,7 @@ bool CPManager::DeserializeJson(std::string path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    Log::Info("Json:" + ForLog(text.str()));
+    Log::Info("Json:" + Log::Quote(text.str(), 8192));
     std::vector<CP> games;
     std::vector<int> index;
     std::string error;
@@ -189,7 +180,7 @@ bool CPManager::DeserializeJson(std::string path) {
         cpText.push_back({{"gameName", g.gameName}, {"smallCpLink", g.smallCpLink},
                           {"largeCpLink", g.largeCpLink}, {"bundleID", g.bundleID}});
     }
-    Log::Info("data.cp:" + ForLog(cpText.dump()));
+    Log::Info("data.cp:" + Log::Quote(cpText.dump(), 8192));
     Log::Info("data.CPIndex:" + nlohmann::json(index).dump());
     crossPromotionData = std::move(games);
     CPIndex = std::move(index);
@@ -205,7 +196,7 @@ Routine CPManager::LoadCP(std::string url, bool large) {
         HttpClient::Of(GetWorld()).Get(url, Limits("crossPromotion.maxImageBytes", 4194304));
     co_await WaitUntil{[&request] { return request->Done(); }};
     if (!request->Succeeded()) {
-        Log::Warning("CP: the " + which + " picture " + ForLog(url) + " cannot be downloaded: " + request->Error());
+        Log::Warning("CP: the " + which + " picture " + Log::Quote(url) + " cannot be downloaded: " + request->Error());
         Analytics::NewDesignEvent("CP : " + which + "CPDownloadFailed");
         co_return;
     }
@@ -226,7 +217,7 @@ Routine CPManager::LoadCP(std::string url, bool large) {
     });
     co_await WaitUntil{[&task] { return task->Done(); }};
     if (!job->ok) {
-        Log::Warning("CP: the " + which + " picture " + ForLog(url) + " is refused: " + job->error);
+        Log::Warning("CP: the " + which + " picture " + Log::Quote(url) + " is refused: " + job->error);
         Analytics::NewDesignEvent("CP : " + which + "CPDownloadFailed");
         co_return;
     }

@@ -72,6 +72,9 @@ struct BadScript {
 // Deep enough that writing the value into a message ran out of stack.
 const std::string kDeepValue = "set A Lamp.count " + std::string(100000, '[') + std::string(100000, ']');
 
+// A line of tens of megabytes was copied whole into the message (and measured against every command).
+const std::string kHugeWord = "echo x\n" + std::string(20'000'000, 'z') + "\nframes 1";
+
 class ScriptErrorTest : public ScriptRunnerTest, public ::testing::WithParamInterface<BadScript> {};
 
 TEST_P(ScriptErrorTest, FailsNamingTheLine) {
@@ -108,7 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "test.tts:1: set Lamp.count: expected a whole number, found \"[[["},
         // A value that is not UTF-8 (a script saved as Latin-1) threw while the message was written.
         BadScript{"not UTF-8", "set A Lamp.count caf\xe9",
-                  "test.tts:1: set Lamp.count: expected a whole number, found \"caf"}));
+                  "test.tts:1: set Lamp.count: expected a whole number, found \"caf"},
+        BadScript{"huge word", kHugeWord.c_str(), "test.tts:2: unknown command 'zzzz"},
+        BadScript{"line break in a word", "set \"A\x1b[2K\" Lamp.count 1", "\\x1b[2K"}));
+
+TEST_F(ScriptRunnerTest, AHugeLineIsNamedInAMessageOfBoundedLength) {
+    EXPECT_FALSE(Run(kHugeWord));
+    EXPECT_LT(runner.Error().size(), 2100u);
+    EXPECT_TRUE(runner.Error().ends_with("... (20000018 bytes)")) << runner.Error().substr(1900);
+}
 
 TEST_F(ScriptRunnerTest, TheLogCopyKeepsTheLatestLinesWithinItsBound) {
     runner.LoadText("test.tts", "");

@@ -198,6 +198,24 @@ TEST_F(CPManagerTest, PicturesFailAloneAndBadPicturesAreRefused) {
     }
 }
 
+TEST_F(CPManagerTest, ALinkWithALineBreakCannotForgeALogLine) {
+    // The promoted game's picture link carries a line break and a line of its own after it.
+    std::string catalogue = Catalogue(server);
+    const std::string link = server.Url("/large3.png");
+    catalogue.replace(catalogue.find(link), link.size(), link + "\\nerror: forged " + std::string(9000, 'x'));
+    server.Route("/cp.json", {200, catalogue});
+    StartService("/cp.json");
+    ASSERT_TRUE(FramesUntil([&] { return Ended({"CP : LargeCPDownloadFailed", "CP : LargeCPDownloadFSuccess"}); }));
+    EXPECT_TRUE(Ended({"CP : LargeCPDownloadFailed"}));
+    bool warned = false;
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line.substr(0, 200);
+        EXPECT_LT(line.size(), 8400u) << line.substr(0, 200);
+        if (line.find("Large picture") != std::string::npos && line.find("\\nerror: forged") != std::string::npos) warned = true;
+    }
+    EXPECT_TRUE(warned);
+}
+
 TEST_F(CPManagerTest, ACatalogueWithoutThisGamesSlotPromotesNothing) {
     for (std::string index : {"[0, 1, 2]", "[0, 1, 2, 3, 4, 5, 6, 7, 8, 4]", "[0, 1, 2, 3, 4, 5, 6, 7, 8, -1]"}) {
         SCOPED_TRACE(index);
