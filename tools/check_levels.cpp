@@ -514,6 +514,19 @@ void Checker::CheckPlaces(GameObject& root, LevelBasedParams& script, std::vecto
                        "the husband's start is off the navigation mesh"});
         return;
     }
+    // A catch before he walks into any area volume would find no fail pose for his area.
+    bool inArea = false;
+    for (AreaName* area : world_.FindObjectsOfType<AreaName>()) {
+        Vec3 lo, hi;
+        const Vec3 p = script.playerPos->GetTransform().Position();
+        if (Bounds(area->Object(), lo, hi, true) && glm::all(glm::greaterThanEqual(p, lo)) &&
+            glm::all(glm::lessThanEqual(p, hi)))
+            inArea = true;
+    }
+    if (!inArea)
+        out.push_back({PathInLevel(script.playerPos.Get(), &root), "LevelBasedParams.playerPos",
+                       "the husband's start lies in no area volume (AreaName): caught before he walks into one, he "
+                       "would have no fail cut scene"});
     if (script.levelHaveWife) {
         Vec3 wifeStart;
         if (!script.wifePos || !onMesh(script.wifePos.Get(), 0.5f, wifeStart)) {

@@ -74,6 +74,14 @@ string(JSON j SET "${room}" object children ${n} [=[{"name": "Porch", "position"
   {"type": "BoxCollider", "fields": {"size": [1, 2, 1], "isTrigger": true}}, {"type": "AreaName", "fields": {"area": "None"}}]}]=])
 broken(area_without_pose "Porch: AreaName.area: area None has no fail pose" "${j}")
 
+# The house's kitchen volume shrinks to nothing: a level that starts in the kitchen starts in no area.
+file(READ ${out}/prefabs/house.json house)
+child_index("${house}" Areas areas object children)
+child_index("${house}" Kitchen kitchen object children ${areas} children)
+string(JSON house SET "${house}" object children ${areas} children ${kitchen} components 0 fields size "[0.1, 0.1, 0.1]")
+file(WRITE ${out}/prefabs/house.json "${house}")
+broken(start_in_no_area "PlayerStart: LevelBasedParams.playerPos: the husband's start lies in no area volume" "${room}")
+
 # The catalogue is checked per level too, stand-in or not: the last level of the second mode loses its hint.
 file(READ ${out}/prefabs/mission_objectives.json texts)
 string(JSON texts SET "${texts}" object components 0 fields modesData 1 levels 9 levelHints "\"\"")
