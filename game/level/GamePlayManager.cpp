@@ -233,14 +233,20 @@ void GamePlayManager::WifeSetting() {
 
 void GamePlayManager::ShowCutScene(GameObject* /*cutScene*/) {
     // One fail sequence per attempt, and none once the level is complete.
-    if (failing_ || gameCompleteFlag || attemptEnded_) {
+    if (failSequenceStarted_ || attemptEnded_ || !MarkHusbandCaught()) {
         Log::Info("GamePlayManager: the attempt is already ending; ShowCutScene ignored");
         return;
     }
-    failing_ = true;
+    failSequenceStarted_ = true;
     // Caught: nothing is to be pressed any more, even under the fade.
     if (uiManager) uiManager->ShowPlayControls(false);
     StartRoutine(FailSequence());
+}
+
+bool GamePlayManager::MarkHusbandCaught() {
+    if (completed_) return false;
+    husbandCaught_ = true;
+    return true;
 }
 
 Routine GamePlayManager::FailSequence() {
@@ -258,13 +264,13 @@ Routine GamePlayManager::FailSequence() {
 
 void GamePlayManager::GameComplete() {
     // A completion that lands after the catch (a hand-over still in flight) must not win over her.
-    if (failing_) {
+    if (husbandCaught_) {
         Log::Info("GamePlayManager: the husband has been caught; GameComplete ignored");
         return;
     }
     // A second completion would move the progression on twice.
     if (gameOverFlag || gameCompleteFlag || attemptEnded_) return;
-    attemptEnded_ = true;
+    attemptEnded_ = completed_ = true;
     gameCompleteFlag = true;
     GAProgressEvent(StatusComplete);
     Log::Info("GameComplete");

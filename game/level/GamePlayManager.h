@@ -84,6 +84,9 @@ public:
     /// Starts the level-fail sequence (fade, area cut scene); the argument is not used. Once per attempt,
     /// and never after the level is complete.
     void ShowCutScene(GameObject* cutScene);
+    /// The husband is caught (or she woke and the fail follows): from now on nothing completes the
+    /// level. False, and nothing changes, once the level is complete.
+    bool MarkHusbandCaught();
     /// Ends the attempt as completed (ignored after a failure, once the fail sequence has begun, or after
     /// a first completion).
     void GameComplete();
@@ -132,8 +135,10 @@ private:
     // Set by the first completion or failure and never cleared: the pause screen clears the four
     // flags while it shows, so they alone cannot keep an attempt from ending twice.
     bool attemptEnded_ = false;
-    // Set when the fail sequence begins (she caught him, or woke): from then on nothing completes.
-    bool failing_ = false;
+    // Set when she caught him (or woke up): from then on nothing completes the level.
+    bool husbandCaught_ = false;
+    bool failSequenceStarted_ = false;
+    bool completed_ = false;
 };
 
 }  // namespace tiptoe

@@ -18,15 +18,19 @@ void SleepingWife::WifeWakeUp() { StartRoutine(WakeUp()); }
 
 Routine SleepingWife::WakeUp() {
     if (_WifeIsAwaken) co_return;
+    // Woken, she has as good as caught him: nothing completes the level now. Once it is complete, a
+    // noise no longer wakes her.
+    GamePlayManager* manager = GamePlayManager::Instance;
+    if (manager && !manager->MarkHusbandCaught()) co_return;
     _WifeIsAwaken = true;
     co_await WaitSeconds{1.0f};
-    if (GamePlayManager* manager = GamePlayManager::Instance) manager->EnablePlayer(false);
+    if ((manager = GamePlayManager::Instance)) manager->EnablePlayer(false);
     if (Animator* body = Object().GetComponent<Animator>()) body->SetTrigger(Idle);
     if (sleepingWifeCam) sleepingWifeCam->SetActive(true);
     if (sleepingParticles) sleepingParticles->SetActive(false);
     if (_facialExpressions) _facialExpressions->ChangeExpressionAnimation("WakeUp");
     co_await WaitSeconds{4.0f};
-    if (GamePlayManager* manager = GamePlayManager::Instance) manager->ShowCutScene(manager->levelFailCutScene.Get());
+    if ((manager = GamePlayManager::Instance)) manager->ShowCutScene(manager->levelFailCutScene.Get());
 }
 
 void SleepingWife::Register(TypeBuilder<SleepingWife>& type) {

@@ -1,10 +1,12 @@
-// The sleeping wife wakes once and fails the level five seconds after the first call; the background
-// walker never picks the same waypoint twice in a row and stands for good once stopped.
+// The sleeping wife wakes once and fails the level five seconds after the first call, and nothing
+// completes the level once she is awake, nor wakes her once it is complete; the background walker never
+// picks the same waypoint twice in a row and stands for good once stopped.
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -50,6 +52,11 @@ protected:
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) world.Frame(kFrame);
     }
+    SleepingWife* Sleeper() {
+        GameObject* wife = world.CreateObject("SleepingWife");
+        wife->AddComponent<FacialExpressions>();
+        return wife->AddComponent<SleepingWife>();
+    }
 };
 
 TEST_F(CharacterTest, WakingHerTwiceStartsOneWakeUpThatFailsTheLevelFiveSecondsLater) {
@@ -82,6 +89,30 @@ TEST_F(CharacterTest, WakingHerTwiceStartsOneWakeUpThatFailsTheLevelFiveSecondsL
     Run(1.2f);  // the fail sequence: ShowCutScene at 5 s, and without an area system the level fails a second later
     EXPECT_TRUE(manager->gameOverFlag);
     EXPECT_EQ(world.Routines().CountOwnedBy(sleeping), 0u);
+}
+
+TEST_F(CharacterTest, OnceAwakeNothingCompletesTheLevel) {
+    SleepingWife* sleeping = Sleeper();
+    world.Frame(kFrame);
+    sleeping->WifeWakeUp();
+    Run(2.0f);
+    LogCapture log;
+    manager->GameComplete();  // the last task done while she sits up
+    EXPECT_TRUE(log.Contains("GameComplete ignored"));
+    EXPECT_FALSE(manager->gameCompleteFlag);
+    Run(4.2f);
+    EXPECT_TRUE(manager->gameOverFlag);
+}
+
+TEST_F(CharacterTest, OnceTheLevelIsCompleteANoiseNoLongerWakesHer) {
+    SleepingWife* sleeping = Sleeper();
+    world.Frame(kFrame);
+    manager->GameComplete();
+    sleeping->WifeWakeUp();
+    Run(6.0f);
+    EXPECT_FALSE(sleeping->_WifeIsAwaken);
+    EXPECT_TRUE(player->ActiveSelf()) << "the player is not taken away from his completion";
+    EXPECT_FALSE(manager->gameOverFlag);
 }
 
 TEST_F(CharacterTest, TheWalkerNeverRepeatsAWaypointAndStopsForGood) {
