@@ -48,6 +48,7 @@ RealtimeHost::~RealtimeHost() {
 
 bool RealtimeHost::PumpEvents() {
     if (!window_) return true;
+    window_->FitCanvas(QualitySettings::Current(world_).maxPixelRatio);
     int w = 0, h = 0;
     window_->Size(w, h);
     const Vec2 size(static_cast<float>(w), static_cast<float>(h));

@@ -1,5 +1,6 @@
 // The page around the game: loading bar, tap to start (browsers keep sound off until a gesture),
-// saves on IndexedDB, full screen, and hooks a test can drive (window.tiptoe).
+// saves on IndexedDB, the first quality level by device, full screen, the page shown after Quit, and
+// hooks a test can drive (window.tiptoe).
 (function () {
   'use strict';
   const $ = (id) => document.getElementById(id);
@@ -36,11 +37,20 @@
     flush(() => location.reload());
   });
 
+  // A phone's or tablet's graphics start one quality level lower than a computer's; the settings
+  // screen changes it and the game keeps the choice in settings.json.
+  const touchScreen = matchMedia('(pointer: coarse)').matches;
+  function chooseFirstQuality() {
+    const file = '/data/settings.json';
+    if (!Module.FS.analyzePath(file).exists) Module.FS.writeFile(file, JSON.stringify({ qualityLevel: touchScreen ? 1 : 2 }));
+  }
+
   function start(args) {
     if (started) return;
     started = true;
     $('start').classList.add('hidden');
     $('full').classList.remove('hidden');
+    chooseFirstQuality();
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
     const extra = (params.get('args') || '').split(' ').filter((a) => a.length > 0);
@@ -55,13 +65,43 @@
     writeFile: (path, text) => Module.FS.writeFile(path, text),
     ready: false,          // true once the content is loaded and the saves are read
     contextLost: false,    // true once the browser took the WebGL context away (the page reloads)
+    ended: false,          // true once the game has quit
+    // Where an interface object of the game is, in page points from the canvas's top left; null when
+    // it is not shown: tiptoe.screenRect('Canvas/Controls/Jump') -> { x, y, w, h }.
+    screenRect: (path) => {
+      const text = Module.ccall('tiptoe_screen_rect', 'string', ['string'], [path]);
+      return text ? JSON.parse(text) : null;
+    },
+    // A subject of the game's script language, read now: tiptoe.read('field Player Transform.position')
+    // -> { value } or { error }.
+    read: (subject) => JSON.parse(Module.ccall('tiptoe_read', 'string', ['string'], [subject])),
+    // Script commands run now, one a line (a wait in one is not waited for) -> { ok } or { error }.
+    run: (commands) => JSON.parse(Module.ccall('tiptoe_run', 'string', ['string'], [commands])),
   };
+
+  // The game's own lines: errors and warnings at their console levels, the rest as information.
+  function consoleLine(t) {
+    if (/^error: /.test(t)) console.error(t);
+    else if (/^warning: /.test(t)) console.warn(t);
+    else console.info(t);
+  }
+
+  // After Quit the frames stop and the game has let everything go: the page offers to play again.
+  function gameEnded() {
+    window.tiptoe.ended = true;
+    $('full').classList.add('hidden');
+    if (document.pointerLockElement) document.exitPointerLock();
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+    $('ended').classList.remove('hidden');
+    flush();
+  }
 
   window.Module = {
     canvas: $('canvas'),
     noInitialRun: true,
-    print: (t) => { lines.push(t); times.push(performance.now()); console.log(t); },
-    printErr: (t) => { lines.push(t); times.push(performance.now()); console.warn(t); },
+    print: (t) => { lines.push(t); times.push(performance.now()); console.info(t); },
+    printErr: (t) => { lines.push(t); times.push(performance.now()); consoleLine(t); },
+    onGameEnded: gameEnded,
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m) $('fill').style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
@@ -87,6 +127,7 @@
   };
 
   $('go').addEventListener('click', () => start());
+  $('again').addEventListener('click', () => flush(() => location.reload()));
   $('full').addEventListener('click', () => {
     const el = document.documentElement;
     if (!document.fullscreenElement && el.requestFullscreen) el.requestFullscreen().catch(() => {});

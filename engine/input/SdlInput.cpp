@@ -8,6 +8,35 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The browser's pointer lock, asked for by the page itself: a browser grants it only while the page
+// holds a fresh user gesture (a click or a key within the last seconds). SDL's own request waits for
+// the next click instead, so after the pause screen's Resume the mouse would stay free. A refused
+// request is asked again at the next mouse press on the canvas, which is always a gesture.
+EM_JS(void, tiptoe_want_pointer_lock, (int want), {
+    const canvas = Module.canvas;
+    const request = () => {
+        try {
+            const asked = canvas.requestPointerLock();
+            if (asked && asked.catch) asked.catch(() => {});
+        } catch (e) { /* refused: the next press asks again */ }
+    };
+    if (!Module.tiptoeLock) {
+        Module.tiptoeLock = { want: false };
+        canvas.addEventListener('pointerdown', (e) => {
+            if (Module.tiptoeLock.want && e.pointerType === 'mouse' && document.pointerLockElement !== canvas) request();
+        });
+    }
+    Module.tiptoeLock.want = !!want;
+    const locked = document.pointerLockElement === canvas;
+    if (want && !locked && navigator.userActivation && navigator.userActivation.isActive) request();
+    if (!want && locked) document.exitPointerLock();
+});
+EM_JS(int, tiptoe_pointer_locked, (), { return document.pointerLockElement === Module.canvas ? 1 : 0; });
+#endif
+
 namespace tiptoe {
 
 KeyCode KeyFromSdl(int sdlKeycode) {
@@ -72,20 +101,33 @@ SdlInput::~SdlInput() {
 
 void SdlInput::Pump(Vec2 screenSize) {
     if (!events_) return;
+    escapeSeen_ = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(&e, screenSize);
-    bool lock = input_.CursorLocked();
 #ifdef __EMSCRIPTEN__
-    // A browser locks the pointer only right after a mouse click, and the request waits for the page's
-    // next input event: asked before any click, a finger's touch would carry it and be refused (an error
-    // on the page). So the pointer is locked once a mouse button has been pressed, and never on a touch
-    // screen, where fingers look with the on-screen pad.
-    lock = lock && mouseClicked_ && !input_.TouchSeen();
-#endif
+    // The browser ends the lock by itself on its own Escape (whose key never reaches the page), a tab
+    // switch or a lost focus. While the game still wanted it, that is the player's Escape: play pauses
+    // at once, as on the desktop.
+    const bool held = tiptoe_pointer_locked() != 0;
+    if (browserLocked_ && !held && cursorLocked_ && !escapeSeen_) {
+        input_.QueueKey(KeyCode::Escape, true);
+        input_.QueueKey(KeyCode::Escape, false);
+        input_.SetCursorLocked(false);
+    }
+    browserLocked_ = held;
+    // Fingers look with the on-screen pad: no lock on a touch screen.
+    const bool lock = input_.CursorLocked() && !input_.TouchSeen();
+    if (lock != cursorLocked_) {
+        cursorLocked_ = lock;
+        tiptoe_want_pointer_lock(lock ? 1 : 0);
+    }
+#else
+    const bool lock = input_.CursorLocked();
     if (lock != cursorLocked_) {
         cursorLocked_ = lock;
         SDL_SetRelativeMouseMode(cursorLocked_ ? SDL_TRUE : SDL_FALSE);
     }
+#endif
 }
 
 bool SdlInput::TakeFullscreenRequest() {
@@ -117,7 +159,10 @@ void SdlInput::Handle(const void* raw, Vec2 screenSize) {
                 fullscreenRequested_ = true;
                 break;
             }
-            if (down && sym == SDLK_ESCAPE && input_.CursorLocked()) input_.SetCursorLocked(false);
+            if (down && sym == SDLK_ESCAPE) {
+                escapeSeen_ = true;
+                if (input_.CursorLocked()) input_.SetCursorLocked(false);
+            }
             KeyCode key = KeyFromSdl(sym);
             if (key == KeyCode::None) break;
             input_.QueueKey(key, down);
@@ -128,14 +173,18 @@ void SdlInput::Handle(const void* raw, Vec2 screenSize) {
             }
             break;
         }
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry it
-            input_.QueueMouseMotion(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-                                    Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)));
+            Vec2 delta(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+#ifdef __EMSCRIPTEN__
+            // A free mouse in a browser points; only a locked one turns the view.
+            if (!tiptoe_pointer_locked()) delta = Vec2(0.0f);
+#endif
+            input_.QueueMouseMotion(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), delta);
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which != SDL_TOUCH_MOUSEID) mouseClicked_ = true;
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             MouseButton b;
             if (e.button.button == SDL_BUTTON_LEFT) {

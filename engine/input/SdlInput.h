@@ -1,7 +1,7 @@
 #pragma once
 // The SDL backend of the input module: drains SDL's event queue into the InputSystem (keys through
 // the key map, mouse, fingers, gamepads), releases held keys when the window loses focus, and keeps
-// SDL's relative mouse mode in step with the cursor lock. Window events it does not act on itself
+// SDL's relative mouse mode (in a browser, the page's pointer lock) in step with the cursor lock. Window events it does not act on itself
 // (close, the fullscreen keys) are reported to the caller. The only input code that includes SDL.
 #include <string>
 #include <vector>
@@ -42,7 +42,8 @@ private:
     bool closed_ = false;
     bool fullscreenRequested_ = false;
     bool cursorLocked_ = false;
-    bool mouseClicked_ = false;  // a mouse button (not a finger) was pressed
+    bool escapeSeen_ = false;     // an Escape key came in this pump
+    bool browserLocked_ = false;  // the browser held the pointer lock at the last pump (web build)
     std::vector<void*> gamepads_;  // SDL_GameController*
     std::vector<KeyCode> keysDown_;
 };

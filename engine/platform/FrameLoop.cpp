@@ -23,6 +23,8 @@ void OneFrame(void* arg) {
     emscripten_cancel_main_loop();
     std::unique_ptr<Loop> owned(loop);
     owned->finished();
+    // The page shows what comes after the game (a way to play again).
+    EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 //   1 Low      0.8 resolution, no anti-aliasing, 1024 shadow map, one tap
 //   2 Medium   full resolution, 2x MSAA, 1024 shadow map, one tap (a fifth of the frame at most on software GL)
 //   3 High     full resolution, 4x MSAA, 2048 shadow map, 3x3 filtered, longer shadow distance
+// In a browser the canvas's pixels per page point are capped too: 1, 1, 1.5 and 2.
 // The game uses levels 1 to 3.
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct QualityLevel {
     float shadowDistance = 20.0f;
     /// Shadow filter: 1 one tap, 2 a 2x2 block, 3 a 3x3 block.
     int shadowFilter = 1;
+    /// In a browser, the most canvas pixels per page point (a phone's screen has up to 3); the 3D view
+    /// is then drawn at renderScale of that.
+    float maxPixelRatio = 1.0f;
 };
 
 class QualitySettings {

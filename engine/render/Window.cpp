@@ -1,11 +1,17 @@
 #include "engine/render/Window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <SDL.h>
 #include "engine/render/GL.h"
 
 #include "engine/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 namespace tiptoe {
 
@@ -66,7 +72,33 @@ Window::~Window() {
 
 void Window::Size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+constexpr const char* kCanvas = "#canvas";
+}
+
+// SDL reports the page size times the full pixel ratio; the canvas holds what FitCanvas gave it.
+void Window::DrawableSize(int& width, int& height) const {
+    emscripten_get_canvas_element_size(kCanvas, &width, &height);
+}
+
+void Window::FitCanvas(float maxPixelRatio) {
+    double cssWidth = 0.0, cssHeight = 0.0;
+    if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) return;
+    double ratio = emscripten_get_device_pixel_ratio();
+    if (maxPixelRatio > 0.0f) ratio = std::min(ratio, static_cast<double>(maxPixelRatio));
+    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    int now = 0, nowHeight = 0;
+    emscripten_get_canvas_element_size(kCanvas, &now, &nowHeight);
+    // Resizing clears the canvas: only when the size changes.
+    if (now != width || nowHeight != height) emscripten_set_canvas_element_size(kCanvas, width, height);
+}
+#else
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::FitCanvas(float) {}
+#endif
 
 void Window::SetFullscreen(bool fullscreen) {
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)

@@ -31,6 +31,10 @@ public:
     void Size(int& width, int& height) const;
     /// Size of the drawable area in pixels (what the renderer draws).
     void DrawableSize(int& width, int& height) const;
+    /// In a browser: sizes the canvas to its size on the page times the screen's pixel ratio, the
+    /// ratio capped at `maxPixelRatio` (a phone's ratio of 3 would draw nine pixels per point). Called
+    /// every frame, as the page's layout may change; does nothing on the desktop.
+    void FitCanvas(float maxPixelRatio);
     void SetFullscreen(bool fullscreen);
     void ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
     bool Fullscreen() const;

@@ -105,6 +105,11 @@ void CPManager::Start() {
     if (idle_) return;
     GetWorld().DontDestroyOnLoad(&Object());
     if (jsonLink.empty()) jsonLink = GameConfig::Text("crossPromotion.catalogueLink");
+    // A build shipped without a catalogue asks nobody (a browser would show a refused request).
+    if (jsonLink.empty()) {
+        Log::Info("CP: no catalogue link is set; the panels show their built-in promotions");
+        return;
+    }
     StartRoutine(DownloadFile(jsonLink));
 }
 

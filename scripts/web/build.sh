@@ -12,6 +12,6 @@ emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIPTOE_WEB_
 cmake --build "$build" --target tiptoe -j"${TIPTOE_WEB_JOBS:-4}" >&2
 site="$build/site"
 mkdir -p "$site"
-cp app/web/index.html app/web/tiptoe-page.js "$site/"
+cp app/web/index.html app/web/tiptoe-page.js app/web/favicon.svg "$site/"
 cp "$build"/tiptoe.js "$build"/tiptoe.wasm "$build"/tiptoe.data "$build"/tiptoe.worker.js "$site/"
 echo "$(cd "$site" && pwd)"

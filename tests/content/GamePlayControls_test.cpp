@@ -1,5 +1,6 @@
 // The game-play screen's on-screen controls, laid out at the screen shapes players hold: every control
-// stands wholly on the screen and none covers another, so a thumb always presses the one it aims at.
+// stands wholly on the screen and none covers another, and a finger on a button's middle reaches that
+// button (not the look pad behind it), so a thumb always presses the one it aims at.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/setup/Engine.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 
 namespace tiptoe {
@@ -23,6 +25,13 @@ const char* const kControls[] = {
     "Canvas/Controls/BodyButtons/Crouch", "Canvas/Controls/BodyButtons/Zoom",
     "Canvas/Controls/BodyButtons/Sprint", "Canvas/PickDrop", "Canvas/Action", "Canvas/Items",
     "Canvas/Distract", "Canvas/WifeView", "Canvas/Task", "Canvas/Radar",
+};
+
+// The ones a finger presses.
+const char* const kPressed[] = {
+    "Canvas/Controls/Joystick", "Canvas/Controls/Jump", "Canvas/Controls/PauseButton",
+    "Canvas/Controls/BodyButtons/Crouch", "Canvas/Controls/BodyButtons/Zoom", "Canvas/Controls/BodyButtons/Sprint",
+    "Canvas/PickDrop", "Canvas/Action", "Canvas/Distract",
 };
 
 struct Rect {
@@ -66,6 +75,13 @@ TEST(GamePlayControlsTest, NoControlCoversAnotherOrLeavesTheScreen) {
         for (std::size_t i = 0; i < rects.size(); ++i)
             for (std::size_t j = i + 1; j < rects.size(); ++j)
                 EXPECT_FALSE(Overlap(rects[i], rects[j])) << kControls[i] << " covers " << kControls[j];
+        for (const char* path : kPressed) {
+            GameObject* object = world.Find(path);
+            UiSystem::Hit hit = engine.ui->Raycast(engine.ui->ScreenCenter(*object));
+            const GameObject* touched = hit.graphic ? &hit.graphic->Object() : nullptr;
+            EXPECT_TRUE(touched && (touched == object || touched->IsChildOf(object)))
+                << "a finger on " << path << " touches " << (touched ? touched->Name() : "nothing");
+        }
     }
 }
 

@@ -1,13 +1,22 @@
-// Plays the web build in headless Chromium: the page loads, the splash leads to the menu and the
-// game-play scene (driven by the game's own script driver), the cross-promotion pictures come from a
-// loopback server and are decoded in the page, a touch shows the touch controls, a click asks for
-// pointer lock and the mouse turns the view, the console carries the game's log lines and no errors,
-// screenshots are taken, and after a reload the saved progress is found again.
+// Plays the web build in headless Chromium as a person would:
+// - a desktop visit: the page loads, the splash leads to the menu and the game-play scene, the
+//   cross-promotion pictures come from a loopback server and are decoded in the page, the console
+//   carries the game's lines at their levels and no errors;
+// - a reload: the saves are found again; the mouse: no look without pointer lock, a click locks it and
+//   the mouse turns the view, one Escape (the browser's) pauses at once, Resume locks it again, a lost
+//   lock pauses too, Quit shows a page to play again;
+// - a phone-shaped visit (touch, device pixel ratio 3, the shipped settings): the canvas at the phone's
+//   first quality level, nothing refused or missing, each touch control by what it does (the item
+//   button picks up, a drag turns, the stick walks, Jump lifts, Crouch lowers, Zoom narrows the view
+//   while held, the use button acts), the page's Full screen button clear of the game's controls at
+//   every screen shape, screenshots;
+// - the level's frame rate at each quality level on the phone-shaped screen and at 1280x720, with the
+//   canvas size (--compare OLD_SITE measures an older build in the same run, turn about).
 //
 // When the browser takes the WebGL context away (seen on a machine under heavy load) the page reloads;
 // the test then says so and plays everything once more in a new browser.
 //
-//   node --experimental-websocket tests/web/browser_test.mjs SITE_DIR OUT_DIR
+//   node --experimental-websocket tests/web/browser_test.mjs SITE_DIR OUT_DIR [--compare OLD_SITE_DIR]
 //
 // Prints "N passed, N failed" and exits non-zero on any failure.
 import { spawn } from 'node:child_process';
@@ -16,9 +25,12 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-const [siteDir, outDir] = process.argv.slice(2);
-if (!siteDir || !outDir) {
-  console.error('usage: browser_test.mjs SITE_DIR OUT_DIR');
+const args = process.argv.slice(2);
+const compareAt = args.indexOf('--compare');
+const oldSiteDir = compareAt >= 0 ? args.splice(compareAt, 2)[1] : null;
+const [siteDir, outDir] = args;
+if (!siteDir || !outDir || (compareAt >= 0 && !oldSiteDir)) {
+  console.error('usage: browser_test.mjs SITE_DIR OUT_DIR [--compare OLD_SITE_DIR]');
   process.exit(2);
 }
 fs.mkdirSync(outDir, { recursive: true });
@@ -41,8 +53,8 @@ function findChromium() {
 }
 
 // A child process and the first line of its output that matches `pattern`.
-function startAndWaitFor(cmd, args, pattern, what) {
-  const child = spawn(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+function startAndWaitFor(cmd, cmdArgs, pattern, what) {
+  const child = spawn(cmd, cmdArgs, { stdio: ['ignore', 'pipe', 'pipe'] });
   children.push(child);
   return new Promise((resolve, reject) => {
     let seen = '';
@@ -83,28 +95,41 @@ class Page {
     const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(ws, sessionId);
+    page.browserSend = send;
+    page.targetId = targetId;
     page.send = (m, p) => send(m, p, sessionId);
     page.console = [];   // since the last navigation
     page.history = [];   // the whole run
+    page.requests = [];  // failed or refused requests since the last navigation
     page.record = (entry) => { page.console.push(entry); page.history.push(entry); };
     client.listeners.push((msg) => {
       if (msg.sessionId !== sessionId) return;
+      const p = msg.params;
       if (msg.method === 'Runtime.consoleAPICalled') {
-        page.record({ type: msg.params.type, text: msg.params.args.map((a) => a.value ?? a.description ?? '').join(' ') });
+        page.record({ type: p.type, text: p.args.map((a) => a.value ?? a.description ?? '').join(' ') });
       } else if (msg.method === 'Log.entryAdded') {
-        page.record({ type: 'browser-' + msg.params.entry.level, text: msg.params.entry.text });
+        page.record({ type: 'browser-' + p.entry.level, text: p.entry.text });
       } else if (msg.method === 'Runtime.exceptionThrown') {
-        page.record({ type: 'exception', text: msg.params.exceptionDetails.exception?.description || msg.params.exceptionDetails.text });
+        page.record({ type: 'exception', text: p.exceptionDetails.exception?.description || p.exceptionDetails.text });
+      } else if (msg.method === 'Network.responseReceived' && p.response.status >= 400) {
+        page.requests.push(`${p.response.url}: HTTP ${p.response.status}`);
+      } else if (msg.method === 'Network.loadingFailed' && !p.canceled) {
+        page.requests.push(`${p.requestId}: ${p.errorText}` + (page.urls.get(p.requestId) ? ` (${page.urls.get(p.requestId)})` : ''));
+      } else if (msg.method === 'Network.requestWillBeSent') {
+        page.urls.set(p.requestId, p.request.url);
       }
     });
+    page.urls = new Map();
     await page.send('Runtime.enable');
     await page.send('Page.enable');
     await page.send('Log.enable');
+    await page.send('Network.enable');
     await page.navigate(url);
     return page;
   }
   async navigate(url) {
     this.console.length = 0;
+    this.requests.length = 0;
     await this.send('Page.navigate', { url });
   }
   async eval(expression) {
@@ -124,6 +149,15 @@ class Page {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     fs.writeFileSync(file, Buffer.from(data, 'base64'));
   }
+  // Resolves after `n` of the page's frames (each is one frame of the game).
+  frames(n) {
+    return this.eval(`new Promise((done) => { let left = ${n}; const f = () => (--left <= 0 ? done(true) : requestAnimationFrame(f)); requestAnimationFrame(f); })`);
+  }
+  // The screen as a phone's (touch, the given size in points and pixel ratio) or a computer's.
+  async emulate({ width, height, ratio = 1, touch = false }) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: ratio, mobile: touch });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
+  }
 }
 
 let results = [];
@@ -140,13 +174,143 @@ async function check(name, fn) {
 const consoleErrors = (page) => page.console.filter((c) => c.type === 'exception' || c.type === 'error' || /(^|\s)error:|abort/i.test(c.text));
 const gameLines = (page) => page.eval('JSON.stringify(window.tiptoe.lines)').then(JSON.parse);
 const hasLine = (text) => `window.tiptoe.lines.some((l) => l.includes(${JSON.stringify(text)}))`;
-// The value a script's `print SUBJECT` gave: "SUBJECT = value".
-async function printed(page, subject) {
+const scriptFailed = (page) => gameLines(page).then((lines) => lines.filter((l) => /\.tts:\d+/.test(l) || l.includes('expected')));
+
+// ---------------------------------------------------------------- reading the game
+
+// The page's hooks into the game (window.tiptoe.read, run, screenRect) came with the page of the
+// browser fixes; an older build has none, so its scripts print what the test reads every frame ("watch")
+// and its controls are found where the scene lays them out.
+const hasHooks = (page) => page.eval('typeof window.tiptoe.read === "function"');
+
+// Script lines that print each subject every frame for `frames` frames (for builds without hooks).
+function watch(subjects, frames) {
+  const lines = [];
+  for (let i = 0; i < frames; ++i) {
+    for (const s of subjects) lines.push(`print ${s}`);
+    lines.push('frames 1');
+  }
+  return lines;
+}
+
+// A subject's value now (the hook), or the last value the script printed.
+async function read(page, subject) {
+  if (page.hooks) {
+    const r = await page.eval(`window.tiptoe.read(${JSON.stringify(subject)})`);
+    if (r.error) throw new Error(`reading "${subject}": ${r.error}`);
+    return r.value;
+  }
   const lines = await gameLines(page);
   const line = lines.filter((l) => l.startsWith(subject + ' = ')).pop();
   if (line === undefined) throw new Error(`the game printed no "${subject}"`);
-  return line.slice(subject.length + 3);
+  const text = line.slice(subject.length + 3);
+  try { return JSON.parse(text); } catch { return text; }
 }
+
+// Reads until `test(value)` holds; returns the value, or throws with the last one after `seconds`.
+async function readUntil(page, subject, test, what, seconds = 8) {
+  const end = Date.now() + seconds * 1000;
+  let value;
+  for (;;) {
+    try { value = await read(page, subject); if (test(value)) return value; } catch (e) { value = e.message; }
+    if (Date.now() > end) throw new Error(`${what}: after ${seconds} s ${subject} is ${JSON.stringify(value)}`);
+    await sleep(100);
+  }
+}
+
+async function run(page, commands) {
+  if (!page.hooks) throw new Error('this build has no page hooks (window.tiptoe.run)');
+  const r = await page.eval(`window.tiptoe.run(${JSON.stringify(commands.join('\n'))})`);
+  if (r.error) throw new Error(`running ${JSON.stringify(commands)}: ${r.error}`);
+}
+
+// Where the scene lays out the controls the touch checks press (builds without window.tiptoe.screenRect):
+// anchor (fraction of the screen, from the bottom left), anchored position and size in reference units.
+const sceneLayout = {
+  'Canvas/Controls/Joystick': { anchor: [0, 0], at: [150, 150], size: [200, 200] },
+  'Canvas/Controls/Jump': { anchor: [1, 0], at: [-130, 130], size: [110, 110] },
+  'Canvas/Controls/BodyButtons/Crouch': { anchor: [1, 0], at: [-120, 255], size: [90, 90] },
+  'Canvas/Controls/BodyButtons/Zoom': { anchor: [1, 0], at: [-225, 325], size: [90, 90] },
+  'Canvas/PickDrop': { anchor: [1, 0], at: [-280, 120], size: [160, 80] },
+  'Canvas/Action': { anchor: [1, 0], at: [-280, 230], size: [160, 80] },
+};
+
+// The canvas's place on the page.
+const canvasBox = (page) => page.eval('(() => { const c = document.getElementById("canvas"); const r = c.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height, pw: c.width, ph: c.height }; })()');
+
+// An interface object's rectangle in page points (null when it is not shown).
+async function screenRect(page, objectPath) {
+  const box = await canvasBox(page);
+  let r;
+  if (page.hooks) {
+    r = await page.eval(`window.tiptoe.screenRect(${JSON.stringify(objectPath)})`);
+    if (!r) return null;
+  } else {
+    const l = sceneLayout[objectPath];
+    if (!l) throw new Error(`no layout known for ${objectPath} in a build without page hooks`);
+    // The canvas scales its reference 1280x720 by the geometric mean of the two ratios.
+    const s = Math.sqrt((box.w / 1280) * (box.h / 720));
+    const cx = l.anchor[0] * box.w + l.at[0] * s, cy = box.h - (l.anchor[1] * box.h + l.at[1] * s);
+    r = { x: cx - l.size[0] * s / 2, y: cy - l.size[1] * s / 2, w: l.size[0] * s, h: l.size[1] * s };
+  }
+  return { x: box.x + r.x, y: box.y + r.y, w: r.w, h: r.h };
+}
+const middle = (r) => ({ x: Math.round(r.x + r.w / 2), y: Math.round(r.y + r.h / 2) });
+
+// ---------------------------------------------------------------- input as a person gives it
+
+const mouse = (page, type, x, y, button = 'left') =>
+  page.send('Input.dispatchMouseEvent', { type, x, y, button, clickCount: type === 'mouseMoved' ? 0 : 1 });
+// A person's click: the pointer comes to the place first (the game knows where the mouse is from its
+// moves) and the button stays down for a few frames.
+async function click(page, at) {
+  await mouse(page, 'mouseMoved', at.x - 3, at.y, 'none');
+  await sleep(60);
+  await mouse(page, 'mouseMoved', at.x, at.y, 'none');
+  await sleep(100);
+  await mouse(page, 'mousePressed', at.x, at.y);
+  await sleep(250);
+  await mouse(page, 'mouseReleased', at.x, at.y);
+}
+async function moveMouse(page, times, from) {
+  for (let i = 1; i <= times; ++i) {
+    await mouse(page, 'mouseMoved', from.x + (i % 10) * 15, from.y, 'none');
+    await sleep(40);
+  }
+}
+async function key(page, name, code, keyCode) {
+  for (const type of ['rawKeyDown', 'keyUp']) {
+    await page.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
+    await sleep(60);
+  }
+}
+const finger = (id, at) => [{ x: at.x, y: at.y, id, radiusX: 6, radiusY: 6, force: 1 }];
+async function touchDown(page, at, id = 1) { await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: finger(id, at) }); }
+async function touchMove(page, at, id = 1) { await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: finger(id, at) }); }
+async function touchUp(page) { await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }); }
+async function tap(page, at, ms = 200) { await touchDown(page, at); await sleep(ms); await touchUp(page); }
+// A finger's drag from `at` by (dx, dy) in `steps`, then held for `holdMs`.
+async function drag(page, at, dx, dy, steps, holdMs = 0) {
+  await touchDown(page, at);
+  for (let i = 1; i <= steps; ++i) {
+    await sleep(60);
+    await touchMove(page, { x: at.x + dx * i / steps, y: at.y + dy * i / steps });
+  }
+  await sleep(holdMs);
+  await touchUp(page);
+}
+
+// Pointer lock as the page sees it, counted from when this is first called on a page.
+const lockState = (page) => page.eval(`(() => {
+  if (!window.tiptoeLock) {
+    window.tiptoeLock = { granted: 0, refused: 0 };
+    document.addEventListener('pointerlockchange', () => { if (document.pointerLockElement) window.tiptoeLock.granted += 1; });
+    document.addEventListener('pointerlockerror', () => { window.tiptoeLock.refused += 1; });
+  }
+  return { locked: document.pointerLockElement === document.getElementById('canvas'), ...window.tiptoeLock };
+})()`);
+
+// ---------------------------------------------------------------- the other end of the network
 
 // The cross-promotion service's catalogue and pictures, as a promotion server would give them: another
 // origin, so it answers with the headers a cross-origin isolated page needs.
@@ -189,64 +353,41 @@ async function startBrowser() {
   return startAndWaitFor(findChromium(), flags, /DevTools listening on (ws:\/\/\S+)/, 'chromium');
 }
 
-// The canvas's place on the page, for synthetic input.
-const canvasBox = (page) => page.eval('(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; })()');
-
-async function touchAndLook(page) {
-  const box = await canvasBox(page);
-  // A drag on the right half: the look pad's side of the screen.
-  const x = box.x + box.w * 0.75, y = box.y + box.h * 0.5;
-  const point = (dx) => [{ x: x + dx, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
-  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(0) });
-  for (let i = 1; i <= 5; ++i) {
-    await sleep(50);
-    await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(i * 20) });
-  }
-  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+// Loads the page and starts the game with a script (and more flags); `prepare` runs on the page's file
+// system first. `scriptLines` is a list, or a function of whether the build has page hooks. Leaves
+// page.hooks set for read().
+async function startGame(page, base, scriptLines, { extra = [], prepare = '' } = {}) {
+  await page.navigate(base);
+  await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load', 90);
+  page.hooks = await hasHooks(page);
+  if (typeof scriptLines === 'function') scriptLines = scriptLines(page.hooks);
+  await page.eval(`(() => { const FS = Module.FS; ${prepare}
+    window.tiptoe.writeFile('/tmp/visit.tts', ${JSON.stringify(scriptLines.join('\n'))});
+    window.tiptoe.start(['--script', '/tmp/visit.tts'].concat(${JSON.stringify(extra)})); return true; })()`);
 }
+const forget = (file) => `if (FS.analyzePath('${file}').exists) FS.unlink('${file}');`;
 
-async function clickAndMouseLook(page) {
-  const box = await canvasBox(page);
-  const x = Math.round(box.x + box.w / 2), y = Math.round(box.y + box.h / 2);
-  const mouse = (type, mx, extra = {}) => page.send('Input.dispatchMouseEvent', { type, x: mx, y, button: 'left', clickCount: 1, ...extra });
-  // Every grant and refusal counts (the game may let the lock go again between two looks).
-  await page.eval(`window.tiptoeLock = { granted: 0, refused: 0 };
-    document.addEventListener('pointerlockchange', () => { if (document.pointerLockElement) window.tiptoeLock.granted += 1; });
-    document.addEventListener('pointerlockerror', () => { window.tiptoeLock.refused += 1; }); true`);
-  // A person's click: the button stays down for a few frames. The game asks for the lock when it sees
-  // the press, and the browser carries the request out at the release (the next click event).
-  await mouse('mousePressed', x);
-  await sleep(400);
-  await mouse('mouseReleased', x);
-  // The game asks for the lock at its next frame and the browser grants it at the next input event: the
-  // mouse moves on until it has.
-  let locked = false, movesAfterLock = 0;
-  for (let i = 1; i <= 300 && movesAfterLock < 10; ++i) {
-    if (locked) movesAfterLock += 1;
-    await sleep(50);
-    await mouse('mouseMoved', x + (i % 20) * 10, { button: 'none' });
-    locked = locked || await page.eval('window.tiptoeLock.granted > 0');
-  }
-  const counts = await page.eval('JSON.stringify(window.tiptoeLock)');
-  console.log(`        pointer lock events: ${counts}`);
-  return locked;
-}
+// The screen shapes the game's layout test knows (landscape phones and a tablet), in page points.
+const screenShapes = [[1280, 720], [1920, 1080], [2340, 1080], [1600, 720], [1024, 768]];
+const phone = { width: 844, height: 390, ratio: 3, touch: true };
+const desktop = { width: 1280, height: 720, ratio: 1, touch: false };
+// The canvas's most pixels per page point at each quality level (engine/render/QualitySettings.cpp).
+const maxPixelRatio = [1, 1, 1.5, 2];
+const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 
-// One whole visit and reload in a new browser. Returns whether the WebGL context was lost on the way.
-async function attempt(base, pictures, picturesBase) {
-  results = [];
-  const browser = await startBrowser();
-  const page = await Page.open(browser.match[1], base);
-  const contextLost = () => page.history.some((c) => c.text.includes('graphics context was lost'));
+// The level's start, as every level visit begins: the objective card closed.
+const intoLevel = ['wait-until active Canvas/Objective true within 60', 'wait 4', 'call Canvas/Objective/Card/Ok Button.Press', 'wait 1'];
 
+// ---------------------------------------------------------------- the visits
+
+async function desktopVisits(page, base, pictures, picturesBase) {
   let timings = { ready: 0, splash: 0 };
   await check('the page loads its content and is ready to start', async () => {
     await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load', 90);
     await page.waitFor('document.getElementById("start") && !document.getElementById("start").classList.contains("hidden")', 'the tap-to-start screen', 5);
   });
 
-  // The first visit: splash, privacy accepted, menu, then the game-play scene; then the promotion
-  // panel, a touch, and the mouse. The script waits while the test looks and gives input.
+  // The first visit: splash, privacy accepted, menu, then the game-play scene and the promotion panel.
   const firstVisit = [
     '#! --scene 0',
     'wait 3.05',
@@ -256,10 +397,7 @@ async function attempt(base, pictures, picturesBase) {
     'echo web: the menu is up',
     'load-scene 2',
     'wait-until scene 2 within 30',
-    'wait-until active Canvas/Objective true within 30',
-    'wait 4',
-    'tap Canvas/Objective/Card/Ok',
-    'wait 1',
+    ...intoLevel,
     'echo web: the game-play scene is up',
     'wait-real 3',
     'expect analytics "CP : LargeCPDownloadFSuccess"',
@@ -268,16 +406,16 @@ async function attempt(base, pictures, picturesBase) {
     'wait-real 1',
     'echo web: the promotion is up',
     'wait-real 3',
-  ].join('\n');
+  ];
   await check('the splash leads to the menu and the game-play scene', async () => {
     // The promotion catalogue comes from the loopback server (a data-folder setting, as a tester sets it).
     const config = JSON.stringify({ crossPromotion: { catalogueLink: `${picturesBase}/cp.json` } });
-    await page.eval(`window.tiptoe.writeFile('/data/game_config.json', ${JSON.stringify(config)}); true`);
-    await page.eval(`window.tiptoe.writeFile('/tmp/first.tts', ${JSON.stringify(firstVisit)}); window.tiptoe.start(['--script', '/tmp/first.tts']); true`);
+    page.hooks = await hasHooks(page);
+    await page.eval(`window.tiptoe.writeFile('/data/game_config.json', ${JSON.stringify(config)}); window.tiptoe.writeFile('/tmp/first.tts', ${JSON.stringify(firstVisit.join('\n'))}); window.tiptoe.start(['--script', '/tmp/first.tts']); true`);
     await page.waitFor(hasLine("scene 'splash' (0) loaded"), 'the splash', 30);
     timings = await page.eval(`(() => { const t = window.tiptoe; const i = t.lines.findIndex((l) => l.includes("scene 'splash' (0) loaded")); return { ready: t.readyAt, splash: t.times[i] }; })()`);
     await page.waitFor(hasLine('web: the menu is up'), 'the menu', 60);
-    await page.waitFor(hasLine('web: the game-play scene is up'), 'the game-play scene', 60);
+    await page.waitFor(hasLine('web: the game-play scene is up'), 'the game-play scene', 90);
   });
   await check('a screenshot of the game-play scene shows a drawn picture', async () => {
     const file = path.join(outDir, 'web-gameplay.png');
@@ -287,22 +425,26 @@ async function attempt(base, pictures, picturesBase) {
     if (size < 20000) throw new Error(`the screenshot is ${size} bytes: nothing drawn?`);
   });
   await check('the cross-promotion pictures are downloaded and decoded in the browser', async () => {
-    await page.waitFor(`${hasLine('web: the promotion is up')} || ${hasLine('expected')}`, 'the promotion panel', 30);
+    await page.waitFor(`${hasLine('web: the promotion is up')} || ${hasLine('expected')}`, 'the promotion panel', 60);
     const failed = (await gameLines(page)).filter((l) => l.includes('expected') || l.includes('CP: the'));
     if (failed.length) throw new Error(failed.join(' | '));
     if (!pictures.hits['/large.png'] || !pictures.hits['/small.jpg']) throw new Error('the pictures were not asked for: ' + JSON.stringify(pictures.hits));
     await page.screenshot(path.join(outDir, 'web-promotion.png'));
   });
-  await check('the console carries the game\'s lines and no errors', async () => {
+  await check('the console carries the game\'s lines at their levels and no errors', async () => {
     fs.writeFileSync(path.join(outDir, 'console.json'), JSON.stringify(page.console, null, 1));
     const lines = await gameLines(page);
-    if (!lines.some((l) => l.startsWith('tiptoe') || l.includes('scene'))) throw new Error('no game log lines: ' + lines.slice(0, 5));
+    if (!lines.some((l) => l.includes("scene 'splash' (0) loaded"))) throw new Error('no game log lines: ' + lines.slice(0, 5));
     const bad = consoleErrors(page);
     if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 5).join(' | '));
+    // A plain line is information; only the game's own warnings are warnings.
+    const misfiled = page.console.filter((c) => lines.includes(c.text) && (c.type === 'warning') !== /^warning: /.test(c.text));
+    if (misfiled.length) throw new Error(`${misfiled.length} game lines at the wrong level, e.g. ${misfiled[0].type}: "${misfiled[0].text}"`);
   });
 
   // The saves survive a reload: the privacy answer is there, so the splash goes straight on. This visit
-  // has had no taps yet (a script's taps count as touches), so it then tries the mouse and a touch.
+  // has had no taps (a script's taps count as touches), so the mouse is tried here.
+  const mouseSubjects = ['field Player Transform.eulerAngles', 'active Canvas/Pause'];
   const again = [
     '#! --scene 0',
     'frames 1',
@@ -311,97 +453,299 @@ async function attempt(base, pictures, picturesBase) {
     'echo web: progress kept',
     'load-scene 2',
     'wait-until scene 2 within 30',
-    'wait-until active Canvas/Objective true within 30',
-    'wait 4',
-    'call Canvas/Objective/Card/Ok Button.Press',
-    'wait 1',
-    'print field Player Transform.eulerAngles',
+    ...intoLevel,
     'echo web: mouse now',
-    'wait-real 20',
-    'print field Player Transform.eulerAngles',
-    'echo web: mouse checked',
-    'wait-real 2',
-    'echo web: all done',
-  ].join('\n');
+  ];
   await check('the saved progress is found again after a reload', async () => {
     await page.eval('new Promise((done) => window.tiptoe.flush(done))');
     await page.navigate(base);
     await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load again', 90);
-    await page.eval(`window.tiptoe.writeFile('/tmp/again.tts', ${JSON.stringify(again)}); window.tiptoe.start(['--script', '/tmp/again.tts']); true`);
+    page.hooks = await hasHooks(page);
+    const script = again.concat(page.hooks ? ['wait-real 600'] : watch(mouseSubjects, 3000));
+    await page.eval(`window.tiptoe.writeFile('/tmp/again.tts', ${JSON.stringify(script.join('\n'))}); window.tiptoe.start(['--script', '/tmp/again.tts']); true`);
     await page.waitFor(`${hasLine('web: progress kept')} || ${hasLine('expected')}`, 'the saved value', 60);
     const lines = await gameLines(page);
     if (!lines.some((l) => l.includes('web: progress kept'))) throw new Error(lines.slice(-5).join(' | '));
   });
-  await check('a click asks for pointer lock and the mouse turns the view', async () => {
-    await page.waitFor(hasLine('web: mouse now'), 'the mouse step', 60);
-    const before = await printed(page, 'field Player Transform.eulerAngles');
-    const pointerLocked = await clickAndMouseLook(page);
-    await page.waitFor(hasLine('web: mouse checked'), 'the view after the mouse', 90);
-    const after = await printed(page, 'field Player Transform.eulerAngles');
-    console.log(`        pointer lock ${pointerLocked ? 'granted' : 'not granted'}; the view turned from ${before} to ${after}`);
-    if (!pointerLocked) throw new Error('the canvas did not get pointer lock after a click');
-    if (after === before) throw new Error('the view did not turn with the mouse');
-    const bad = consoleErrors(page);
-    if (bad.length) throw new Error('errors on the page: ' + bad.map((b) => b.text).slice(0, 5).join(' | '));
-  });
 
-  // A third visit, as on a phone: a finger first (a script's taps count as touches, so none here).
-  const phone = [
-    '#! --scene 2',
-    'wait-until active Canvas/Objective true within 30',
-    'wait 4',
-    'call Canvas/Objective/Card/Ok Button.Press',
-    'wait 1',
-    'print active Canvas/Controls/Joystick',
-    'echo web: touch now',
-    'wait-until active Canvas/Controls/Joystick true within 60',
-    'print active Canvas/Controls/Joystick',
-    'echo web: touch checked',
-    'wait-real 10',
-    'echo web: all done',
-  ].join('\n');
-  await check('a touch shows the touch controls', async () => {
-    fs.writeFileSync(path.join(outDir, 'console-reload.json'), JSON.stringify(page.console, null, 1));
-    await page.navigate(base);
-    await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load again', 90);
-    await page.eval(`window.tiptoe.writeFile('/tmp/phone.tts', ${JSON.stringify(phone)}); window.tiptoe.start(['--script', '/tmp/phone.tts']); true`);
-    await page.waitFor(hasLine('web: touch now'), 'the touch step', 60);
-    const before = await printed(page, 'active Canvas/Controls/Joystick');
-    if (before !== 'false') throw new Error(`the touch controls showed before any touch (${before})`);
-    await touchAndLook(page);
-    await page.waitFor(`${hasLine('web: touch checked')} || ${hasLine('expected')}`, 'the touch controls', 70);
-    const after = await printed(page, 'active Canvas/Controls/Joystick');
-    if (after !== 'true') throw new Error(`after a touch the joystick is ${after}`);
-    await page.screenshot(path.join(outDir, 'web-touch.png'));
+  const angles = () => read(page, 'field Player Transform.eulerAngles');
+  let centre = { x: 640, y: 360 };
+  await check('a free mouse does not turn the view (no look without pointer lock)', async () => {
+    await page.waitFor(`${hasLine('web: mouse now')} || ${hasLine('expected')}`, 'the level', 90);
+    const box = await canvasBox(page);
+    centre = { x: Math.round(box.x + box.w / 2), y: Math.round(box.y + box.h / 2) };
+    await lockState(page);
+    await page.frames(3);
+    const before = await angles();
+    await moveMouse(page, 20, { x: centre.x - 150, y: centre.y });
+    await page.frames(4);
+    const after = await angles();
+    console.log(`        the view before and after the free mouse moved: ${JSON.stringify(before)}, ${JSON.stringify(after)}`);
+    if (JSON.stringify(after) !== JSON.stringify(before)) throw new Error(`the view turned from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+    if ((await lockState(page)).locked) throw new Error('the pointer was locked without a click');
   });
-  await check('the console of the phone visit carries no errors', async () => {
+  await check('a click asks for pointer lock and the mouse turns the view', async () => {
+    const before = await angles();
+    await click(page, centre);
+    // The lock comes with the click; the mouse moves until it has.
+    const end = Date.now() + 20000;
+    while (!(await lockState(page)).locked && Date.now() < end) await moveMouse(page, 2, centre);
+    const state = await lockState(page);
+    if (!state.locked) throw new Error(`the canvas did not get pointer lock after a click (${JSON.stringify(state)})`);
+    await moveMouse(page, 10, centre);
+    const after = await readUntil(page, 'field Player Transform.eulerAngles', (v) => JSON.stringify(v) !== JSON.stringify(before), 'the locked mouse turns the view');
+    console.log(`        pointer lock ${JSON.stringify(state)}; the view turned from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+  });
+  await check('one Escape (the browser\'s, which ends the lock) pauses play at once', async () => {
+    if (!(await lockState(page)).locked) throw new Error('the pointer is not locked before Escape');
+    // The page's frames from the press on.
+    await page.eval('window.tiptoeFrames = 0; (function f() { window.tiptoeFrames += 1; requestAnimationFrame(f); })(); true');
+    await key(page, 'Escape', 'Escape', 27);
+    await readUntil(page, 'active Canvas/Pause', (v) => v === true, 'the pause screen after one Escape', 10);
+    const frames = await page.eval('window.tiptoeFrames');
+    if ((await lockState(page)).locked) throw new Error('the pointer is still locked on the pause screen');
+    console.log(`        paused ${frames} frames after the Escape`);
+    if (frames > 4) throw new Error(`the pause screen came ${frames} frames after the Escape`);
+    const before = await angles();
+    await moveMouse(page, 10, centre);
+    await page.frames(3);
+    if (JSON.stringify(await angles()) !== JSON.stringify(before)) throw new Error('the free mouse turned the view on the pause screen');
+    await page.screenshot(path.join(outDir, 'web-paused.png'));
+  });
+  await check('Resume on the pause screen asks for the pointer lock again', async () => {
+    const resume = await screenRect(page, 'Canvas/Pause/Resume');
+    if (!resume) throw new Error('no Resume button on screen');
+    await click(page, middle(resume));
+    await readUntil(page, 'active Canvas/Pause', (v) => v === false, 'play after Resume', 10);
+    // No second click: the Resume click's gesture carries the request.
+    const end = Date.now() + 5000;
+    while (!(await lockState(page)).locked && Date.now() < end) await sleep(100);
+    if (!(await lockState(page)).locked) throw new Error('the pointer stays free after Resume');
+    const before = await angles();
+    await moveMouse(page, 10, centre);
+    await readUntil(page, 'field Player Transform.eulerAngles', (v) => JSON.stringify(v) !== JSON.stringify(before), 'the mouse turns the view after Resume');
+  });
+  await check('losing the lock another way (focus, a tab switch) pauses play too', async () => {
+    // What the browser does when the page loses focus or its tab: it ends the lock.
+    await page.eval('document.exitPointerLock(); true');
+    await readUntil(page, 'active Canvas/Pause', (v) => v === true, 'the pause screen after the lock was lost', 10);
+  });
+  await check('Quit in the menu shows a page to play again', async () => {
+    await run(page, ['load-scene 1']);
+    await readUntil(page, 'scene', (v) => v === 1, 'the menu', 60);
+    // The menu's panels of the day (rewards) may come first; they are closed as a player would.
+    await readUntil(page, 'active Canvas/MainMenu/Quit', (v) => v === true, 'the Quit button', 30);
+    await run(page, ['activate Canvas/DailyRewards false']).catch(() => {});
+    await page.frames(2);
+    await click(page, middle(await screenRect(page, 'Canvas/MainMenu/Quit')));
+    await readUntil(page, 'active Canvas/Exit/Panel/Yes', (v) => v === true, 'the question to leave', 20);
+    await click(page, middle(await screenRect(page, 'Canvas/Exit/Panel/Yes')));
+    await page.waitFor('!document.getElementById("ended").classList.contains("hidden")', 'the page after Quit', 30);
+    await page.screenshot(path.join(outDir, 'web-quit.png'));
+    const again = await page.eval('(() => { const r = document.getElementById("again").getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; })()');
+    await click(page, middle(again));
+    await page.waitFor('window.tiptoe && window.tiptoe.ready && !document.getElementById("start").classList.contains("hidden")', 'the start screen after Play again', 60);
+  });
+  return timings;
+}
+
+async function phoneVisit(page, base) {
+  await page.emulate(phone);
+  const subjects = ['field Player Transform.position', 'field Player Transform.localScale', 'field Player Transform.eulerAngles',
+    'field Player/Joint/Camera Camera.fieldOfView', 'active Canvas/Controls/Joystick', 'exists Player/Joint/Camera/Hand/Kettle',
+    'active Canvas/Action', 'active TestRoom/PlayArea/StoveGlow'];
+  // As a phone comes to the page the first time: no settings of its own, the shipped catalogue link.
+  // The husband looks down at the kettle on the table, so the blue button offers it.
+  const script = ['#! --scene 2', ...intoLevel, 'axis "Mouse Y" -0.81', 'frames 10', 'axis-clear "Mouse Y"',
+    'wait-until active Canvas/PickDrop true within 30', 'echo web: touch now'];
+  await startGame(page, base, (hooks) => script.concat(hooks ? ['wait-real 600'] : watch(subjects, 3000)),
+    { prepare: forget('/data/settings.json') + forget('/data/game_config.json') });
+  await page.waitFor(`${hasLine('web: touch now')} || ${hasLine('expected')}`, 'the level on the phone', 120);
+  const fixed = await scriptFailed(page);
+  if (fixed.length) console.log('        the phone visit\'s script: ' + fixed.join(' | '));
+
+  await check('a phone starts at its first quality level: the canvas at one pixel per page point', async () => {
+    const box = await canvasBox(page);
+    console.log(`        canvas ${box.pw}x${box.ph} pixels for ${box.w.toFixed(0)}x${box.h.toFixed(0)} points at device pixel ratio ${phone.ratio}`);
+    if (Math.abs(box.pw - Math.round(box.w)) > 1) throw new Error(`the canvas is ${box.pw} pixels wide for ${box.w} points`);
+  });
+  await check('the blue button picks up the item it offers (the first touch shows the touch controls)', async () => {
+    if ((await read(page, 'active Canvas/Controls/Joystick')) !== false) throw new Error('the touch controls showed before any touch');
+    const button = await screenRect(page, 'Canvas/PickDrop');
+    if (!button) throw new Error('the blue button is not shown');
+    await tap(page, middle(button));
+    await readUntil(page, 'exists Player/Joint/Camera/Hand/Kettle', (v) => v === true, 'the kettle in the hand');
+    await readUntil(page, 'active Canvas/Controls/Joystick', (v) => v === true, 'the touch controls after a touch');
+  });
+  await check('a drag on the right half turns the view', async () => {
+    const box = await canvasBox(page);
+    const before = await read(page, 'field Player Transform.eulerAngles');
+    await drag(page, { x: box.x + box.w * 0.6, y: box.y + box.h * 0.45 }, 120, 0, 6);
+    await readUntil(page, 'field Player Transform.eulerAngles', (v) => Math.abs(v[1] - before[1]) > 5, 'the view after a drag');
+  });
+  await check('the stick walks', async () => {
+    const before = await read(page, 'field Player Transform.position');
+    const stick = middle(await screenRect(page, 'Canvas/Controls/Joystick'));
+    await drag(page, stick, 0, -40, 4, 2000);
+    await readUntil(page, 'field Player Transform.position', (v) => Math.hypot(v[0] - before[0], v[2] - before[2]) > 0.5, 'the walk with the stick');
+    await page.screenshot(path.join(outDir, 'web-phone-walk.png'));
+  });
+  await check('Jump lifts the husband', async () => {
+    const y0 = (await read(page, 'field Player Transform.position'))[1];
+    await tap(page, middle(await screenRect(page, 'Canvas/Controls/Jump')));
+    await readUntil(page, 'field Player Transform.position', (v) => v[1] > y0 + 0.2, 'the jump', 5);
+  });
+  await check('Crouch lowers him while held', async () => {
+    await readUntil(page, 'field Player Transform.position', () => true, 'the landing', 1);
+    await touchDown(page, middle(await screenRect(page, 'Canvas/Controls/BodyButtons/Crouch')));
+    try {
+      await readUntil(page, 'field Player Transform.localScale', (v) => v[1] < 0.9, 'the crouch while held', 8);
+    } finally { await touchUp(page); }
+    await readUntil(page, 'field Player Transform.localScale', (v) => v[1] > 0.99, 'standing after the release', 8);
+  });
+  await check('Zoom narrows the view while held', async () => {
+    const fov = await read(page, 'field Player/Joint/Camera Camera.fieldOfView');
+    await touchDown(page, middle(await screenRect(page, 'Canvas/Controls/BodyButtons/Zoom')));
+    try {
+      await readUntil(page, 'field Player/Joint/Camera Camera.fieldOfView', (v) => v < fov - 10, 'the zoom while held', 8);
+      await page.screenshot(path.join(outDir, 'web-phone-zoom.png'));
+    } finally { await touchUp(page); }
+    await readUntil(page, 'field Player/Joint/Camera Camera.fieldOfView', (v) => v > fov - 3, 'the view after the release', 8);
+  });
+  await check('the page\'s Full screen button stays clear of the game\'s controls at every screen shape', async () => {
+    // Everything a player may press or read while playing, shown at once where the game lets it.
+    await run(page, ['activate Canvas/Task true', 'activate Canvas/WifeView true', 'activate Canvas/Radar true', 'activate Canvas/Distract true']);
+    const controls = ['Canvas/Controls/Joystick', 'Canvas/Controls/Jump', 'Canvas/Controls/PauseButton', 'Canvas/Controls/BodyButtons/Crouch',
+      'Canvas/Controls/BodyButtons/Zoom', 'Canvas/Controls/BodyButtons/Sprint', 'Canvas/PickDrop', 'Canvas/Action', 'Canvas/Items',
+      'Canvas/Distract', 'Canvas/WifeView', 'Canvas/Task', 'Canvas/Radar', 'Canvas/Coins'];
+    const problems = [];
+    if (!page.hooks) throw new Error('this build has no page hooks (window.tiptoe.screenRect)');
+    try {
+      for (const [width, height] of screenShapes) {
+        await page.emulate({ width, height, ratio: 1, touch: true });
+        // The game has seen the new size once the pause button sits at the canvas's right edge again.
+        await page.waitFor(`(() => { const c = document.getElementById('canvas').getBoundingClientRect(); const r = window.tiptoe.screenRect('Canvas/Controls/PauseButton');
+          return r && Math.abs(c.width - (r.x + r.w) - 24 * Math.sqrt(c.width / 1280 * c.height / 720)) < 2; })()`, `the layout at ${width}x${height}`, 30);
+        const full = await page.eval('(() => { const r = document.getElementById("full").getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; })()');
+        if (full.w === 0) problems.push(`${width}x${height}: the Full screen button is not shown`);
+        const shown = [];
+        for (const c of controls) {
+          const r = await screenRect(page, c);
+          if (!r) continue;
+          shown.push(c.split('/').pop());
+          if (overlap(full, r)) problems.push(`${width}x${height}: it covers ${c}`);
+        }
+        console.log(`        ${width}x${height}: the button at ${full.x.toFixed(0)},${full.y.toFixed(0)} ${full.w.toFixed(0)}x${full.h.toFixed(0)}, clear of ${shown.join(' ')}`);
+        if (!shown.includes('PauseButton') || !shown.includes('Coins')) problems.push(`${width}x${height}: the pause button or the coins are not shown`);
+      }
+    } finally {
+      await page.emulate(phone);
+      await run(page, ['activate Canvas/Task false', 'activate Canvas/WifeView false', 'activate Canvas/Radar false', 'activate Canvas/Distract false']);
+      await page.frames(2);
+    }
+    if (problems.length) throw new Error(problems.join('; '));
+  });
+  await check('the green button uses what it offers', async () => {
+    // He stands where the kettle's walk ends, facing the stove (the look is held still for it).
+    await run(page, ['set Player FirstPersonController.cameraCanMove false', 'set Player Transform.position [-5.84022,0.9,-0.947595]',
+      'set Player Transform.eulerAngles [0,62,0]', 'set Player/Joint/Camera Transform.eulerAngles [-19.5,62,0]']);
+    await readUntil(page, 'active Canvas/Action', (v) => v === true, 'the use button facing the stove', 10);
+    await page.screenshot(path.join(outDir, 'web-phone-use.png'));
+    await tap(page, middle(await screenRect(page, 'Canvas/Action')));
+    await readUntil(page, 'active TestRoom/PlayArea/StoveGlow', (v) => v === false, 'the stove used', 10);
+  });
+  await check('the phone visit asks for nothing it cannot have and logs no errors', async () => {
     fs.writeFileSync(path.join(outDir, 'console-phone.json'), JSON.stringify(page.console, null, 1));
+    if (page.requests.length) throw new Error('refused or missing: ' + page.requests.slice(0, 5).join(' | '));
     const bad = consoleErrors(page);
     if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 5).join(' | '));
   });
+  await page.emulate(desktop);
+}
+
+// The level's frame rate: the page's frames (one game frame each) over a few seconds of play.
+async function frameRate(page, base, screen, quality) {
+  await page.emulate(screen);
+  const extra = quality === null ? [] : ['--quality', String(quality)];
+  await startGame(page, base, ['#! --scene 2', ...intoLevel, 'echo web: measure now', 'wait-real 600'],
+    { extra, prepare: forget('/data/settings.json') });
+  await page.waitFor(hasLine('web: measure now'), 'the level', 120);
+  await sleep(1000);
+  const fps = await page.eval(`new Promise((done) => { let n = 0; const t0 = performance.now();
+    const f = () => { n += 1; const t = performance.now() - t0; if (t < 5000) requestAnimationFrame(f); else done(n / (t / 1000)); };
+    requestAnimationFrame(f); })`);
+  const box = await canvasBox(page);
+  return { fps, canvas: `${box.pw}x${box.ph}` };
+}
+
+async function frameRates(page, builds) {
+  const rows = [];
+  const cases = [];
+  for (const q of [null, 0, 1, 2, 3]) cases.push(['phone 844x390 at ratio 3', phone, q]);
+  for (const q of [0, 1, 2, 3]) cases.push(['1280x720 at ratio 1', desktop, q]);
+  for (const [label, screen, q] of cases) {
+    const row = { label, quality: q === null ? 'default' : String(q) };
+    for (const b of builds) row[b.name] = await frameRate(page, b.base, screen, q);
+    rows.push(row);
+    console.log(`        frame rate, ${label}, quality ${row.quality}: ` +
+      builds.map((b) => `${b.name} ${row[b.name].fps.toFixed(2)} fps, canvas ${row[b.name].canvas}`).join('; '));
+  }
+  await page.emulate(desktop);
+  return rows;
+}
+
+// One whole run in a new browser. Returns whether the WebGL context was lost on the way.
+async function attempt(base, pictures, picturesBase, builds) {
+  results = [];
+  const browser = await startBrowser();
+  const page = await Page.open(browser.match[1], base);
+  const contextLost = () => page.history.some((c) => c.text.includes('graphics context was lost'));
+  const timings = await desktopVisits(page, base, pictures, picturesBase);
+  await phoneVisit(page, base);
+  let rates = [];
+  await check('the level\'s frame rate is measured at each quality level', async () => {
+    rates = await frameRates(page, builds);
+    for (const r of rates) {
+      if (r.quality === 'default' || r.label.startsWith('1280')) continue;
+      const [w] = r.new.canvas.split('x').map(Number);
+      const want = Math.round(693 * Math.min(phone.ratio, maxPixelRatio[Number(r.quality)]));
+      if (Math.abs(w - want) > 2) throw new Error(`at quality ${r.quality} the phone's canvas is ${r.new.canvas}, not ${want} wide`);
+    }
+  });
   const lost = contextLost();
   browser.child.kill('SIGKILL');
-  return { lost, timings };
+  return { lost, timings, rates };
+}
+
+async function serve(dir) {
+  const server = await startAndWaitFor('python3', [path.join(root, 'scripts/web/serve.py'), dir, '--port', '0'],
+    /served at (http:\/\/127\.0\.0\.1:\d+\/)/, 'the web server');
+  return server.match[1];
 }
 
 async function main() {
-  const server = await startAndWaitFor('python3', [path.join(root, 'scripts/web/serve.py'), siteDir, '--port', '0'],
-    /served at (http:\/\/127\.0\.0\.1:\d+\/)/, 'the web server');
-  const base = server.match[1];
+  const started = Date.now();
+  const base = await serve(siteDir);
+  const builds = [{ name: 'new', base }];
+  if (oldSiteDir) builds.unshift({ name: 'old', base: await serve(oldSiteDir) });
   const pictures = await startPictureServer();
   const picturesBase = `http://127.0.0.1:${pictures.server.address().port}`;
 
-  let run = await attempt(base, pictures, picturesBase);
-  if (run.lost) {
+  let run1 = await attempt(base, pictures, picturesBase, builds);
+  if (run1.lost) {
     console.log('The browser took the WebGL context away during the run (a busy machine); playing once more.');
-    run = await attempt(base, pictures, picturesBase);
+    run1 = await attempt(base, pictures, picturesBase, builds);
   }
   const wasm = fs.statSync(path.join(siteDir, 'tiptoe.wasm')).size;
   const data = fs.statSync(path.join(siteDir, 'tiptoe.data')).size;
   console.log(`web build: wasm ${(wasm / 1e6).toFixed(2)} MB, data ${(data / 1e6).toFixed(2)} MB; ` +
-    `content loaded ${(run.timings.ready / 1000).toFixed(2)} s after the page began, splash on screen at ${(run.timings.splash / 1000).toFixed(2)} s`);
+    `content loaded ${(run1.timings.ready / 1000).toFixed(2)} s after the page began, splash on screen at ${(run1.timings.splash / 1000).toFixed(2)} s`);
+  if (run1.rates.length) {
+    console.log('| screen | quality | ' + builds.map((b) => `${b.name}: fps | canvas`).join(' | ') + ' |');
+    for (const r of run1.rates) console.log(`| ${r.label} | ${r.quality} | ` + builds.map((b) => `${r[b.name].fps.toFixed(2)} | ${r[b.name].canvas}`).join(' | ') + ' |');
+  }
   const failed = results.filter((r) => !r[1]).length;
-  console.log(`${results.length - failed} passed, ${failed} failed`);
+  console.log(`${results.length - failed} passed, ${failed} failed (${((Date.now() - started) / 1000).toFixed(0)} s)`);
   pictures.server.close();
   cleanUp();
   process.exit(failed ? 1 : 0);

@@ -132,6 +132,15 @@ TEST_F(CPManagerTest, ServedCatalogueAndPicturesPromoteTheGameOfSlotNine) {
     EXPECT_TRUE(Logged("Status:True"));
 }
 
+TEST_F(CPManagerTest, NoCatalogueLinkAsksNobodyAndSendsNoEvent) {
+    CPManager* cp = world.CreateObject("CrossPromotion")->AddComponent<CPManager>();
+    ASSERT_TRUE(cp->jsonLink.empty());
+    for (int i = 0; i < 300; ++i) world.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_FALSE(cp->IsLargeCPLoaded());
+    EXPECT_TRUE(Logged("no catalogue link is set"));
+}
+
 TEST_F(CPManagerTest, EachBrokenCatalogueEndsWithItsEventAndKeepsTheEarlierFile) {
     struct Case {
         const char* name;
