@@ -449,6 +449,7 @@ def plan():
     # Fixtures the Quiet Morning levels stand on (each level's own function).
     spare_key_fixtures(rooms)
     cat_burglar_fixtures(rooms)
+    portrait_artist_fixtures(rooms)
 
     # ---- the stairs: steps to look at, one ramp to walk on.
     stairs = {"name": "Stairs", "components": [{"type": "StaticBatch"}], "children": []}
@@ -600,6 +601,34 @@ def cat_burglar_fixtures(rooms):
                collider=False),
            box("Cat cushion", [-3.6, f + 0.06, 4.4], [-3.0, f + 0.1, 4.8], [0.8, 0.3, 0.3], "fabric",
                collider=False))
+
+
+def portrait_artist_fixtures(rooms):
+    """Portrait Artist: her portrait on the upper gallery's east wall, north of the stair well, in a gilt
+    frame: her face, hair and smile, in full view of the big bedroom's door."""
+    f = FLOOR_TOP[1]
+    gu = rooms["GalleryUp"]
+    x, y, z = 2.4, f + 1.6, 3.0
+    gold, skin, hair = [0.85, 0.65, 0.25], [0.93, 0.75, 0.64], [0.35, 0.2, 0.12]
+
+    def part(name, dy, dz, size, color, mesh="box", depth=0.0):
+        # A flat piece of the painting, `depth` m proud of the canvas.
+        lo = [x - 0.04 - depth - size[0], y + dy - size[1] / 2, z + dz - size[2] / 2]
+        hi = [x - 0.04 - depth, y + dy + size[1] / 2, z + dz + size[2] / 2]
+        return box(name, lo, hi, color, mesh=mesh, collider=False, shadows=False)
+
+    gu.add(box("Portrait frame", [x - 0.035, y - 0.6, z - 0.48], [x, y + 0.6, z + 0.48], gold, "wood",
+               collider=False),
+           part("Portrait canvas", 0, 0, [0.005, 1.05, 0.82], [0.45, 0.6, 0.55]),
+           part("Portrait dress", -0.42, 0, [0.01, 0.3, 0.6], [0.8, 0.32, 0.48], depth=0.005),
+           part("Portrait neck", -0.2, 0, [0.01, 0.16, 0.1], skin, depth=0.005),
+           part("Portrait hair", 0.14, 0, [0.01, 0.5, 0.44], hair, mesh="sphere", depth=0.005),
+           part("Portrait face", 0.08, 0, [0.012, 0.4, 0.32], skin, mesh="sphere", depth=0.01),
+           part("Portrait eye 1", 0.14, -0.07, [0.01, 0.05, 0.05], [0.15, 0.2, 0.35], mesh="sphere", depth=0.02),
+           part("Portrait eye 2", 0.14, 0.07, [0.01, 0.05, 0.05], [0.15, 0.2, 0.35], mesh="sphere", depth=0.02),
+           part("Portrait nose", 0.06, 0, [0.01, 0.06, 0.03], [0.85, 0.62, 0.55], depth=0.02),
+           part("Portrait smile", -0.04, 0, [0.01, 0.03, 0.12], [0.75, 0.2, 0.25], depth=0.02),
+           part("Portrait plate", -0.66, 0, [0.01, 0.06, 0.3], gold, depth=-0.03))
 
 
 # Where each area's fail cut scene stands: a free spot of floor and the way it faces (yaw, degrees). The
