@@ -276,7 +276,8 @@ GameObject* GamePlayUIManager::InventoryStrip() const {
 void GamePlayUIManager::ShowPlayControls(bool flag) {
     if (!flag) {
         // Remembered only on the way from shown to hidden: a second hiding sees them hidden already.
-        if (playControlsShown_) hidden_ = HiddenControls{ActiveSelf(videoBtnToDistractWife), ActiveSelf(wifeViewUI)};
+        if (playControlsShown_)
+            hidden_ = HiddenControls{ActiveSelf(videoBtnToDistractWife), ActiveSelf(wifeViewUI)};
         playControlsShown_ = false;
         SetActive(humanControlsScreen, false);
         if (pickAndDropBtn) pickAndDropBtn->Object().SetActive(false);

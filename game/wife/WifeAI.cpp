@@ -31,6 +31,9 @@ constexpr float kFaceTurnSpeed = 420.0f;
 constexpr float kReachHeight = 1.6f;
 // The reaction beat is counted in physics steps; this much rounding still ends it.
 constexpr float kBeatTolerance = 1e-4f;
+// Out of her sight this long she has lost him: a chair back or a door frame that hides him for a
+// moment as he runs does not end a chase.
+constexpr float kLoseSightAfter = 0.25f;
 
 // She looks at the middle of his body: the player's origin may be at his feet, where a ray from her
 // eyes would graze the floor.
@@ -90,7 +93,8 @@ void WifeAI::Update() {
     const float d = navAgent ? navAgent->RemainingDistance() : 0.0f;
     switch (aiState) {
         case AIState::Chasing:
-            if (navAgent && husbandTransform) navAgent->SetDestination(husbandTransform->GetTransform().Position());
+            if (navAgent && husbandTransform)
+                navAgent->SetDestination(husbandTransform->GetTransform().Position());
             return;
         case AIState::Alerted:
             if (husbandTransform)
@@ -114,7 +118,8 @@ void WifeAI::Update() {
     if (moveTowardsAPoint) {
         atTarget_ = d < distanceDifference;
         // A moving target is followed.
-        if (!atTarget_ && navAgent && customTarget) navAgent->SetDestination(customTarget->GetTransform().Position());
+        if (!atTarget_ && navAgent && customTarget)
+            navAgent->SetDestination(customTarget->GetTransform().Position());
         ChangeAnimationState(static_cast<int>(WantedAnimation()));
         return;
     }
@@ -147,10 +152,14 @@ void WifeAI::FixedUpdate() {
         case AIState::Chasing:
             if (SightRayMeetsHusband()) {
                 lastSeen_ = husbandTransform->GetTransform().Position();
+                unseen_ = 0.0f;
             } else if (!moveTowardsAPoint) {
                 // With a custom target set a chase lasts until the target is cleared.
-                StartSearch();
-                break;
+                unseen_ += dt;
+                if (unseen_ + kBeatTolerance >= kLoseSightAfter) {
+                    StartSearch();
+                    break;
+                }
             }
             if (aiState == AIState::Alerted) {
                 timer_ += dt;
@@ -200,7 +209,7 @@ void WifeAI::OnTriggerEnter(Collider& other) {
 
 void WifeAI::Notice() {
     aiState = AIState::Alerted;
-    timer_ = 0.0f;
+    timer_ = unseen_ = 0.0f;
     waiting_ = looking_ = false;
     if (husbandTransform) lastSeen_ = husbandTransform->GetTransform().Position();
     Stand();
@@ -220,7 +229,8 @@ void WifeAI::BackToPatrol() {
     const int n = waypoints ? static_cast<int>(waypoints->ChildCount()) : 0;
     if (currentWaypointIndex >= 0 && currentWaypointIndex < n) {
         // The waypoint she was heading for when she saw him.
-        if (agent) agent->SetDestination(waypoints->Child(static_cast<size_t>(currentWaypointIndex))->GetTransform().Position());
+        const GameObject* waypoint = waypoints->Child(static_cast<size_t>(currentWaypointIndex));
+        if (agent) agent->SetDestination(waypoint->GetTransform().Position());
     } else {
         PickWaypoint();
     }

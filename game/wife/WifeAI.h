@@ -3,8 +3,9 @@
 // at each when the level asks), looks for the husband in a view cone every physics step, and when she
 // sees him the interface's alert shows at once: she stops and turns to him for a short reaction beat,
 // then runs at him, and within reach she catches him (the level fails). While she is after him she keeps
-// him in sight as long as nothing stands between them, whatever the cone; out of sight she walks to where
-// she lost him, looks around there for a while, then walks back to her patrol. A touch from behind turns
+// him in sight as long as nothing stands between them, whatever the cone; out of sight for a quarter of
+// a second she has lost him: she walks to where she saw him last, looks around there for a while, then
+// walks back to her patrol. A touch from behind turns
 // her to him: alert, beat, catch; she never catches without the alert showing first. A custom target
 // (the distraction, level scripts) sends her running to a point where she then stands idle. Her camera
 // rig feeds the interface's wife view.
@@ -147,8 +148,9 @@ private:
     bool atTarget_ = false;
     float timer_ = 0.0f;      // seconds left of the wait or search, or spent in the reaction beat
     float lookClock_ = 0.0f;  // seconds since she began to look around
+    float unseen_ = 0.0f;     // seconds she has not seen him while after him
     Quat lookBase_{1.0f, 0.0f, 0.0f, 0.0f};  // how she faced when she began to look around
-    Vec3 lastSeen_{0.0f};  // where the husband was when she last saw him
+    Vec3 lastSeen_{0.0f};                    // where the husband was when she last saw him
     std::vector<std::string> warned_;
 };
 

@@ -508,7 +508,8 @@ TEST_F(GamePlayManagerTest, AfterTheCatchNothingCompletesAndAfterTheCompletionNo
 
 // What the player plays with goes for every cut scene and end panel and comes back when play resumes.
 TEST_F(GamePlayManagerTest, PlayControlsHideForCutScenesAndEndPanelsAndComeBackWithPlay) {
-    const std::vector<std::string> controls{"Canvas/Controls", "Canvas/PickDrop", "Canvas/Distract", "Canvas/WifeView"};
+    const std::vector<std::string> controls{"Canvas/Controls", "Canvas/PickDrop", "Canvas/Distract",
+                                            "Canvas/WifeView"};
     auto shown = [&] {
         std::vector<std::string> out;
         for (const std::string& c : controls) {

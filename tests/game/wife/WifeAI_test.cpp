@@ -140,7 +140,8 @@ protected:
         Vec3 to = p - t.Position();
         Vec3 forward = t.Forward();
         to.y = forward.y = 0.0f;
-        return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f)));
+        const float cosine = glm::dot(glm::normalize(to), glm::normalize(forward));
+        return glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
     }
     /// Her heading along the floor, degrees.
     float Heading() const {
@@ -307,8 +308,10 @@ TEST_F(WifeTest, LostSheSearchesWhereSheLostHimThenWalksBackToHerPatrol) {
     ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Chasing; }, 1.0f));
     Run(0.2f);  // running at him
 
-    // He slips away, out of her sight: the next physics step has her searching, alert off.
+    // He slips away, out of her sight: a quarter of a second later she searches, alert off.
     PlaceHusband({10, 1, 10});
+    Run(0.2f);
+    EXPECT_EQ(wife->aiState, WifeAI::AIState::Chasing) << "hidden for a moment, he is not lost yet";
     ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Searching; }, 0.1f));
     EXPECT_FALSE(alert->ActiveSelf());
     world.Frame(kFrame);
@@ -427,7 +430,7 @@ TEST_F(WifeTest, ATargetSetWhileChasingKeepsHerChasingUntilItIsCleared) {
     EXPECT_EQ(wife->aiState, WifeAI::AIState::Chasing) << "losing sight does not end the chase";
     EXPECT_TRUE(alert->ActiveSelf());
     wife->SetCustomTarget(nullptr);
-    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Searching; }, 0.1f));
+    ASSERT_TRUE(RunUntil([&] { return wife->aiState == WifeAI::AIState::Searching; }, 0.35f));
     EXPECT_FALSE(alert->ActiveSelf());
 }
 
@@ -443,7 +446,8 @@ TEST_F(WifeTest, ATouchFromBehindTurnsHerToHimAlertBeatThenTheCatchOnlyWhilePlay
         world.Step(3, kFrame);
     };
     auto clearFlags = [&] {
-        manager->gameStartFlag = manager->gamePauseFlag = manager->gameOverFlag = manager->gameCompleteFlag = false;
+        manager->gameStartFlag = manager->gamePauseFlag = false;
+        manager->gameOverFlag = manager->gameCompleteFlag = false;
     };
     struct Case {
         const char* what;
