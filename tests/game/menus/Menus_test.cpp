@@ -11,6 +11,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/Slider.h"
 #include "game/menus/AchievementsScript.h"
+#include "game/menus/DailyRewards.h"
 #include "game/menus/IntegrationTimedRewards.h"
 #include "game/menus/MenusManager.h"
 #include "game/menus/SettingsScript.h"
@@ -53,8 +54,12 @@ const char* kMenu = R"({"name": "menu", "objects": [
                  {"name": "Medium", "components": [{"type": "Image"}]}, {"name": "High", "components": [{"type": "Image"}]}]},
   {"name": "Exit", "active": false},
   {"name": "Gift", "components": [{"type": "TimedRewards", "fields": {"rewards": [
-      {"unitName": "Stars", "amount": 50}, {"unitName": "Stars", "amount": 70}]}},
-    {"type": "IntegrationTimedRewards"}]}]})";
+      {"unitName": "Stars", "amount": 50}, {"unitName": "Stars", "amount": 70}], "timerText": "Gift/Timer"}},
+    {"type": "IntegrationTimedRewards"}], "children": [{"name": "Timer", "components": [{"type": "Text"}]}]},
+  {"name": "Daily", "components": [{"type": "DailyRewards", "fields": {
+      "dayCells": ["Daily/D1", "Daily/D2"], "statusText": "Daily/Status"}}],
+    "children": [{"name": "D1", "components": [{"type": "Image"}]}, {"name": "D2", "components": [{"type": "Image"}]},
+                 {"name": "Status", "components": [{"type": "Text"}]}]}]})";
 
 class MenuTest : public GamePlaySceneTest {
 protected:
@@ -269,6 +274,56 @@ TEST_F(MenuTest, TimedClaimsAddUpUnderTheirOwnKeyAndLeaveTheCoins) {
     EXPECT_EQ(PlayerPrefs::GetInt("MY_REWARD_KEY", 0), 120);
     EXPECT_EQ(PlayerPrefsHandler::Coins(), coins);
     EXPECT_TRUE(log.Contains("Stars\n50")) << log.Text();
+}
+
+// What the calendar and the gift show after a claim, as the clock moves: the day just claimed in the
+// claimed colour, and the time left in hours up to two days, in days beyond.
+TEST_F(MenuTest, RewardScreensShowTheDayClaimedAndTheTimeLeft) {
+    const char* zone = std::getenv("TZ");
+    std::string savedZone = zone ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::int64_t midnight = 1772755200;  // 2026-03-06 00:00 UTC
+    RewardClock::Freeze(midnight - 3600);
+
+    auto* daily = Obj("Daily")->GetComponent<DailyRewards>();
+    daily->ClaimReward();
+    EXPECT_EQ(Obj("Daily/D1")->GetComponent<Image>()->color, daily->claimedColor);
+    EXPECT_EQ(Obj("Daily/D2")->GetComponent<Image>()->color, daily->upcomingColor);
+    struct Left {
+        std::int64_t seconds;
+        const char* text;
+    };
+    std::int64_t at = 0;  // seconds since the claim
+    for (Left left : {Left{3600, "Next reward in 01:00:00"}, Left{119, "Next reward in 00:01:59"},
+                      Left{90000, "Next reward in 25:00:00"}, Left{172799, "Next reward in 47:59:59"},
+                      Left{172800, "Next reward in 2 days"}, Left{176400, "Next reward in 3 days"}}) {
+        // The clock set back (or on) so that the next day is `left.seconds` away.
+        RewardClock::Shift(3600 - left.seconds - at);
+        at = 3600 - left.seconds;
+        daily->Refresh();
+        EXPECT_EQ(TextOf("Daily/Status"), left.text) << left.seconds;
+    }
+
+    TimedRewards* gift = TimedRewards::Instance;
+    ASSERT_NE(gift, nullptr);
+    RewardClock::Freeze(midnight);
+    gift->ClaimReward();
+    at = 0;
+    for (Left left : {Left{14399, "03:59:59"}, Left{3661, "01:01:01"}, Left{3600, "01:00:00"}, Left{119, "00:01:59"},
+                      Left{0, "Ready"}}) {
+        RewardClock::Shift(gift->waitSeconds - left.seconds - at);
+        at = gift->waitSeconds - left.seconds;
+        gift->Refresh();
+        EXPECT_EQ(TextOf("Gift/Timer"), left.text) << left.seconds;
+    }
+    RewardClock::Reset();
+    if (savedZone.empty()) {
+        unsetenv("TZ");
+    } else {
+        setenv("TZ", savedZone.c_str(), 1);
+    }
+    tzset();
 }
 
 }  // namespace
