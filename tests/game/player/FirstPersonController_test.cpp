@@ -34,6 +34,18 @@ TEST_F(ControllerTest, WithoutInputTheBodyStopsInOnePhysicsStepAndFallsUntouched
     }
 }
 
+TEST_F(ControllerTest, OneStepChangesTheVelocityByAtMostTheLimitOnEachAxis) {
+    // Flung back and sideways (a blast, a fall onto a slope), walking forward brakes him step by step.
+    Place({0, 1, 0}, {0, 0, -1});
+    Steps(1);
+    body->SetVelocity({-25, 0, 25});
+    input.SetAxis("Vertical", 1);
+    Steps(1);
+    Vec3 change = player->LastVelocityChange();
+    EXPECT_NEAR(change.x, player->maxVelocityChange, 1e-4f);
+    EXPECT_NEAR(change.z, -player->maxVelocityChange, 1e-4f);
+}
+
 TEST_F(ControllerTest, WalkingKeepsTheBodyAtItsHeightAndAtItsSpeed) {
     Place({0, 1, 0}, {0, 0, -1});
     Steps(10);

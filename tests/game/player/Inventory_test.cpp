@@ -95,6 +95,16 @@ TEST_F(InteractionTest, PickingThreeItemsShowsOnlyTheNewestAndDroppingTheFirstSe
     EXPECT_TRUE(Carried().empty());
     EXPECT_FALSE(Active("Canvas/Items"));
     EXPECT_FALSE(Active("Canvas/PickDrop"));
+
+    // Picked again into the empty strip: from the press on, only the new item's slot shows, never the
+    // slots of the items dropped before.
+    PutInView("Milk", 1.5f);
+    Steps(2);
+    ButtonAt("Canvas/PickDrop")->Press();
+    Steps(1);
+    EXPECT_EQ(VisibleItemButtons(), std::vector<std::string>{"Item1"});
+    Seconds(0.8f);
+    EXPECT_EQ(VisibleItemButtons(), std::vector<std::string>{"Item1"});
 }
 
 TEST_F(InteractionTest, ADroppedItemFallsAndGrowsBackAfterAPause) {
