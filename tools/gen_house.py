@@ -302,6 +302,64 @@ def door_leaf(name, opening, hinge_end, into):
     return leaf
 
 
+
+# ---------------------------------------------------------------- fixtures the levels ask for
+
+def tea_tray(room):
+    """Her tea tray on the couch room's coffee table (top at 0.4 m): a teapot and a cup on it, and a
+    free place at its west end where the level's sugar bowl stands."""
+    y = 0.4
+    room.add(box("Tea tray", [4.8, y, -1.5], [5.45, y + 0.02, -1.1], [0.55, 0.35, 0.2], "wood"),
+             box("Tea tray rim", [4.8, y + 0.02, -1.52], [5.45, y + 0.05, -1.48], [0.5, 0.32, 0.18], collider=False),
+             box("Teapot", [5.22, y + 0.02, -1.4], [5.38, y + 0.17, -1.24], [0.9, 0.9, 0.95], mesh="sphere"),
+             box("Teapot lid", [5.27, y + 0.16, -1.35], [5.33, y + 0.2, -1.29], [0.3, 0.45, 0.75], mesh="sphere",
+                 collider=False),
+             box("Teapot spout", [5.14, y + 0.08, -1.34], [5.23, y + 0.11, -1.3], [0.9, 0.9, 0.95], collider=False),
+             box("Saucer", [5.0, y + 0.02, -1.32], [5.14, y + 0.03, -1.18], [0.9, 0.9, 0.95], mesh="cylinder",
+                 collider=False),
+             box("Tea cup", [5.03, y + 0.03, -1.29], [5.11, y + 0.1, -1.21], [0.3, 0.45, 0.75], mesh="cylinder",
+                 collider=False))
+
+
+def garden_shed(lamps):
+    """The garden shed behind the house (x -15 to -11, z -12 to -9): a wooden hut with its door on the
+    side that faces the house, a shelf of tools along the back wall and a bulb under the roof."""
+    x0, x1, z0, z1, top = -15.0, -11.0, -12.0, -9.0, 2.3
+    plank, dark = [0.55, 0.4, 0.3], WOOD_DARK
+    door_z0, door_z1, door_top = -11.1, -9.9, 2.05
+    out = [box("Shed floor", [x0, -0.1, z0], [x1, 0.0, z1], [0.6, 0.5, 0.38], "wood"),
+           box("Shed wall west", [x0, 0.0, z0], [x0 + 0.1, top, z1], plank, "wood"),
+           box("Shed wall south", [x0, 0.0, z0], [x1, top, z0 + 0.1], plank, "wood"),
+           box("Shed wall north", [x0, 0.0, z1 - 0.1], [x1, top, z1], plank, "wood"),
+           box("Shed wall east 0", [x1 - 0.1, 0.0, z0], [x1, top, door_z0], plank, "wood"),
+           box("Shed wall east 1", [x1 - 0.1, 0.0, door_z1], [x1, top, z1], plank, "wood"),
+           box("Shed wall east above", [x1 - 0.1, door_top, door_z0], [x1, top, door_z1], plank, "wood"),
+           box("Shed roof", [x0 - 0.25, top, z0 - 0.25], [x1 + 0.25, top + 0.12, z1 + 0.25], dark, "wood"),
+           box("Shed door", [x1 + 0.02, 0.0, door_z1], [x1 + 0.07, door_top - 0.05, door_z1 + 1.1], dark, "wood"),
+           # The shelf along the back wall, at chest height, on two brackets.
+           box("Shed shelf", [x0 + 0.1, 0.9, -11.5], [x0 + 0.5, 0.95, -9.5], WOOD_LIGHT, "wood"),
+           box("Shed shelf bracket 0", [x0 + 0.1, 0.0, -11.45], [x0 + 0.45, 0.9, -11.35], dark, "wood"),
+           box("Shed shelf bracket 1", [x0 + 0.1, 0.0, -9.65], [x0 + 0.45, 0.9, -9.55], dark, "wood"),
+           box("Shed paint tin", [x0 + 0.15, 0.95, -11.4], [x0 + 0.35, 1.15, -11.2], [0.3, 0.5, 0.7], mesh="cylinder"),
+           box("Shed flower pots", [x0 + 0.15, 0.95, -9.85], [x0 + 0.4, 1.1, -9.6], [0.7, 0.4, 0.25], mesh="cylinder"),
+           box("Shed workbench", [-13.8, 0.0, z0 + 0.1], [-11.8, 0.85, z0 + 0.7], WOOD_LIGHT, "wood"),
+           box("Shed rake", [-11.4, 0.0, z1 - 0.25], [-11.35, 1.6, z1 - 0.2], dark, collider=False)]
+    lamps.append(lamp("Shed bulb", [-13.2, 2.05, -10.5], 2.0, 4.5, shade_into=out))
+    return out
+
+
+def rat_hole(room):
+    """The rat's hiding place: a hole at the foot of the kitchen's south wall, in the gap beside the
+    fridge, with crumbs in front of it."""
+    z = -5.9
+    # A dark disc on the wall, its axis across the wall, half of it below the floor: an arch.
+    hole = {"name": "Rat hole", "position": [-3.56, 0.0, round(z + 0.004, 3)], "rotation": [90, 0, 0],
+            "scale": [0.24, 0.01, 0.26], "components": [renderer([0.05, 0.04, 0.04], mesh="cylinder", shadows=False)]}
+    room.add(hole,
+             box("Rat crumbs", [-3.62, 0.0, z + 0.05], [-3.48, 0.006, z + 0.22], [0.85, 0.7, 0.45],
+                 collider=False, shadows=False))
+
+
 # ---------------------------------------------------------------- the plan
 
 def plan():
@@ -362,6 +420,7 @@ def plan():
     k.add(*chair("Chair 1", -5.2, -1.8, "S"), *chair("Chair 2", -5.2, -3.4, "N"),
           *chair("Chair 3", -6.2, -2.6, "E"), *chair("Chair 4", -4.2, -2.6, "W"))
     lamps.append(ceiling_lamp(k, -5.2, -2.8))
+    rat_hole(k)
 
     # ---- BedroomDown: a bed against the west wall, wardrobe, bedside lamp.
     b = rooms["BedroomDown"]
@@ -409,6 +468,7 @@ def plan():
     lamps.append(ceiling_lamp(c, 5.2, -3.0))
     lamps.append(ceiling_lamp(c, 5.2, 3.0, 2.5))
     lamps.append(lamp("Floor lamp", [7.5, 1.6, 1.05], 1.5, 4.0, shade_into=c))
+    tea_tray(c)
 
     # ---- BedroomUp1: the parents' double bed, wardrobe, dresser, desk.
     f = 3.2
@@ -523,7 +583,7 @@ def plan():
         garden["children"][-1]["scale"] = r3([0.4, 1.15, 0.4])
         garden["children"].append(box(f"Tree {i} crown", [x - 1.5, 2.0, z - 1.5], [x + 1.5, 5.0, z + 1.5],
                                       [0.25, 0.5, 0.22], mesh="sphere", collider=False))
-    garden["children"].append(box("Shed", [-15, -0.1, -12], [-11, 2.4, -9], [0.55, 0.4, 0.3], "wood"))
+    garden["children"] += garden_shed(lamps)
     lamps.append(lamp("Porch light", [-0.8, 2.6, 6.4], 2.0, 6.0, kind="Spot", rotation=[-60, 180, 0], angle=90,
                       shade_into=garden["children"]))
     lamps.append(lamp("Back light", [-5.0, 2.6, -6.4], 2.0, 6.0, kind="Spot", rotation=[-60, 0, 0], angle=90,
