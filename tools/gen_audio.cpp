@@ -181,6 +181,35 @@ Buffer GameMusic() {
     return b;
 }
 
+
+/// A door hinge that wants oil: a rough squeak that rises and falls, made of stick-slip pulses.
+Buffer Creak() {
+    Buffer b = Seconds(0.9);
+    double phase = 0.0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double u = t / 0.9;
+        // The slips come faster as the door swings, then slow down as it stops.
+        double rate = 35.0 + 70.0 * std::sin(kPi * u);
+        phase += rate / kRate;
+        double p = phase - std::floor(phase);
+        // Each slip rings the wood briefly at a pitch that drifts with the swing.
+        double ring = std::exp(-p * 9.0) * std::sin(2 * kPi * p * (6.0 + 3.0 * u));
+        double env = std::min(1.0, t / 0.03) * std::min(1.0, (0.9 - t) / 0.08);
+        b[i] += static_cast<float>(0.6 * env * ring);
+    }
+    return b;
+}
+
+/// Something china breaking on the floor: a crash of noise and a few pieces that ring as they scatter.
+Buffer Smash() {
+    Buffer b = Seconds(0.8);
+    AddNoise(b, 0.0, 0.35, 0.8f, 14.0);
+    const double at[] = {0.02, 0.09, 0.15, 0.26, 0.34};
+    const int pitch[] = {96, 100, 93, 98, 103};
+    for (int i = 0; i < 5; ++i) AddNote(b, at[i], 0.2, NoteHz(pitch[i]), 0.18f, Wave::Sine);
+    return b;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +229,7 @@ int main(int argc, char** argv) {
         {"click.wav", Click()},          {"pickup.wav", PickUp()},        {"buy.wav", Buy()},
         {"game_complete.wav", GameComplete()}, {"game_over.wav", GameOver()},
         {"menu_music.wav", MenuMusic()}, {"game_music.wav", GameMusic()},
+        {"creak.wav", Creak()},          {"smash.wav", Smash()},
     };
     for (const auto& [name, samples] : clips) {
         if (!WriteWav(out / name, samples)) {
