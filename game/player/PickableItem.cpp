@@ -4,6 +4,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/SoundController.h"
 #include "game/level/GamePlayManager.h"
@@ -46,6 +49,19 @@ void PickableItem::SetKinematic(bool kinematic) {
     if (rb) rb->SetIsKinematic(kinematic);
 }
 
+void PickableItem::PassThroughPlayer() {
+    // A kinematic item moved into his capsule would shove him (an item carried at its full size ends
+    // its flight partly inside him). Leaving the physics world (hidden in the hand, switched off)
+    // forgets the pairs, so a dropped item is solid to him again.
+    FirstPersonController* player = Player();
+    PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
+    Collider* body = player ? player->Object().GetComponent<Collider>() : nullptr;
+    if (!physics || !body || !body->InWorld()) return;
+    for (Collider* c : Object().GetComponentsInChildren<Collider>(true)) {
+        if (c->InWorld()) physics->IgnoreCollision(*c, *body, true);
+    }
+}
+
 void PickableItem::ShowEffect(bool show) {
     if (indicationParticles) indicationParticles->SetActive(show);
 }
@@ -57,6 +73,7 @@ void PickableItem::PickItem() {
 
 Routine PickableItem::PickFlight() {
     SetKinematic(true);
+    PassThroughPlayer();
     Object().SetParent(destinationTransform.Get(), true);
     const Quat target = QuatFromEuler(pickedUpRotation);
     Transform& t = GetTransform();
@@ -127,6 +144,7 @@ void PickableItem::CurveMovementToTarget() {
     Object().SetActive(true);
     ShowEffect(false);
     SetKinematic(true);
+    PassThroughPlayer();
     curve->Move(GetTransform().Position(), 0.0f);
 }
 

@@ -60,6 +60,8 @@ private:
     void OnItemPicked();
     void OnItemDropped();
     void SetKinematic(bool kinematic);
+    /// While it flies (kinematic) the item passes through the husband instead of pushing him.
+    void PassThroughPlayer();
     void ShowEffect(bool show);
 
     Ref<Rigidbody> rb;

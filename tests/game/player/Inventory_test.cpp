@@ -1,4 +1,5 @@
 // The interaction ray, the four-slot inventory and its strip, dropping, and the hand-over.
+#include "engine/physics/Collider.h"
 #include "engine/ui/Image.h"
 #include "game/player/CurveMovement.h"
 #include "game/player/Inventory.h"
@@ -119,6 +120,34 @@ TEST_F(InteractionTest, ADroppedItemFallsAndGrowsBackAfterAPause) {
     EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().LocalScale(), size), 0.0f, 1e-4f);
     EXPECT_LT(Obj("Kettle")->GetTransform().Position().y, 0.5f) << "it fell to the floor";
     EXPECT_EQ(Obj("Kettle")->Tag(), "pickableItem") << "and is offered again";
+}
+
+TEST_F(InteractionTest, AnItemFliesIntoTheHandWithoutShovingHim) {
+    // An item carried at its full size (a rat trap) ends its flight partly inside his body: the kinematic
+    // item must not push him anywhere on its way.
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(5);
+    const Vec3 start = PlayerPosition();
+    Item("Milk")->pickedUpScale = {2, 2, 2};
+    Obj("Milk")->GetTransform().SetPosition({0, 0.15f, 4.2f});
+    Steps(5);
+    ASSERT_NEAR(glm::distance(Flat(PlayerPosition()), Flat(start)), 0.0f, 0.01f) << "he stands at rest";
+    Item("Milk")->PickItem();
+    float farthest = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        Steps(1);
+        farthest = std::max(farthest, glm::distance(Flat(PlayerPosition()), Flat(start)));
+    }
+    EXPECT_LT(farthest, 0.02f) << "the flight shoved him";
+    EXPECT_FALSE(Active("Milk")) << "it arrived in the hand";
+
+    // Once dropped it is solid to him again.
+    Obj("Milk")->SetActive(true);
+    Item("Milk")->DropItem();
+    Steps(1);
+    auto* milk = Obj("Milk")->GetComponent<Collider>();
+    auto* husband = Obj("Player")->GetComponent<Collider>();
+    EXPECT_FALSE(physics.IsCollisionIgnored(*milk, *husband));
 }
 
 TEST_F(InteractionTest, AFifthItemIsRefused) {
