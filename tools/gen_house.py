@@ -510,6 +510,7 @@ def plan():
     spare_key_fixtures(rooms)
     cat_burglar_fixtures(rooms)
     portrait_artist_fixtures(rooms)
+    birthday_gift_fixtures(rooms)
 
     # ---- the stairs: steps to look at, one ramp to walk on.
     stairs = {"name": "Stairs", "components": [{"type": "StaticBatch"}], "children": []}
@@ -689,6 +690,16 @@ def portrait_artist_fixtures(rooms):
            part("Portrait nose", 0.06, 0, [0.01, 0.06, 0.03], [0.85, 0.62, 0.55], depth=0.02),
            part("Portrait smile", -0.04, 0, [0.01, 0.03, 0.12], [0.75, 0.2, 0.25], depth=0.02),
            part("Portrait plate", -0.66, 0, [0.01, 0.06, 0.3], gold, depth=-0.03))
+
+
+def birthday_gift_fixtures(rooms):
+    """Birthday Gift: her own pillow, a pink one with a frill, on the door side of the big bed."""
+    f = FLOOR_TOP[1]
+    u1 = rooms["BedroomUp1"]
+    u1.add(box("Her pillow", [-6.55, f + 0.66, -1.95], [-5.95, f + 0.76, -1.45], [0.95, 0.6, 0.7], "fabric",
+               collider=False),
+           box("Her pillow frill", [-6.6, f + 0.66, -1.99], [-5.9, f + 0.7, -1.41], [0.98, 0.8, 0.85], "fabric",
+               collider=False))
 
 
 # Where each area's fail cut scene stands: a free spot of floor and the way it faces (yaw, degrees). The
