@@ -82,9 +82,31 @@ std::optional<std::string> RebasedHeader(const std::vector<std::string>& header,
     return line;
 }
 
-/// --level MODE:LEVEL, as a level designer's launcher would: the saved current mode and level, and that
-/// mode unlocked up to the level (never locked down from further on). Mode 1 opens only once mode 0 is
-/// done, so starting in mode 1 unlocks all of mode 0 as well.
+/// A headless run starts each scene alike however it was reached, so that a level's walkthrough holds
+/// both on its own and after the levels before it in the run of the mode: the physics steps fall on
+/// the same frames from the scene's start, and the random generator starts from a seed of the run's
+/// seed, the scene and the saved level (a fresh draw for each level, the same each time it starts).
+void StartScenesAlike(World& world, uint64_t seed) {
+    world.Scenes().SetSceneStart([&world, seed](int index) {
+        world.RestartFixedClock();
+        uint64_t x = seed;
+        for (int part : {index, PlayerPrefsHandler::CurrentMode(), PlayerPrefsHandler::CurrentLevel()}) {
+            // splitmix64 over the parts
+            x += 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(static_cast<uint32_t>(part));
+            x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+            x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+            x ^= x >> 31;
+        }
+        world.GetRandom().Seed(x);
+    });
+}
+
+/// --level MODE:LEVEL, as a level designer's launcher would: the saved current mode and level, that
+/// mode unlocked up to the level (never locked down from further on; mode 1 opens only once mode 0 is
+/// done, so starting in mode 1 unlocks all of mode 0 as well), and what a player who got there has
+/// saved on the way: the first launch's sound and music switches (as the splash sets them) and, past the
+/// very first level, the game's opening cut scene seen. So a level plays the same started this way as
+/// reached by playing the levels before it.
 void StartAtLevel(const AppOptions& options) {
     if (options.levelMode < 0) return;
     using P = PlayerPrefsHandler;
@@ -96,6 +118,12 @@ void StartAtLevel(const AppOptions& options) {
         P::SetMode0_UnlockLevel(std::max(P::Mode0_UnlockLevel(), P::Mode0TotalLevels));
         P::SetMode1_UnlockLevel(std::max(P::Mode1_UnlockLevel(), options.level + 1));
     }
+    if (PlayerPrefs::GetInt("FirstPlay", 0) == 0) {
+        PlayerPrefs::SetInt("FirstPlay", 1);
+        PlayerPrefs::SetInt("Sound", 1);
+        PlayerPrefs::SetInt("Music", 1);
+    }
+    if (options.levelMode > 0 || options.level > 0) P::SetBool("StartingCutScene", true);
 }
 
 bool LoadFirstScene(World& world, const AppOptions& options) {
@@ -215,6 +243,7 @@ int RunApp(const std::vector<std::string>& args) {
     }
     // Headless runs repeat exactly: fixed frame time, and loads finish on the frame their reader does.
     world.Scenes().SetWaitForReader(options.headless);
+    if (options.headless) StartScenesAlike(world, options.seed);
     MainThreadQueue::Of(world).SetWaitForPromised(options.headless);
 
     StartAtLevel(options);

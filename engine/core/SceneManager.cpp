@@ -139,6 +139,7 @@ bool SceneManager::LoadNow(const SceneDocument& doc, std::vector<std::string>& e
         return false;
     }
     world_.UnloadScene();
+    if (sceneStart_) sceneStart_(index);
     activeIndex_ = index;
     activeName_ = doc.json->contains("name") && (*doc.json)["name"].is_string() ? (*doc.json)["name"].get<std::string>()
                                                                              : doc.file;

@@ -5,6 +5,7 @@
 // stops at 0.9. A file with errors is not built: the current scene stays and the load reports failure.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -89,6 +90,10 @@ public:
     void Poll();
     /// Raised after a scene was built and activated, with its number (-1 for a file loaded by path).
     Signal<int>::Sink SceneLoaded() { return Signal<int>::Sink(sceneLoaded_); }
+    /// Called between scenes, once the old one is gone and before the new one wakes, with its number:
+    /// a headless run makes each scene start alike however it was reached (World::RestartFixedClock,
+    /// a seed of its own).
+    void SetSceneStart(std::function<void(int index)> start) { sceneStart_ = std::move(start); }
 
 private:
     std::shared_ptr<AsyncSceneLoad> StartLoad(int index, bool readNow);
@@ -104,6 +109,7 @@ private:
     std::string activeName_;
     bool waitForReader_ = false;
     Signal<int> sceneLoaded_;
+    std::function<void(int)> sceneStart_;
 };
 
 }  // namespace tiptoe

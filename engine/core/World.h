@@ -67,6 +67,9 @@ public:
     void Frame(float realDelta);
     /// Runs `count` frames of `delta` seconds each.
     void Step(int count, float delta = 1.0f / 60.0f);
+    /// Drops the game time not yet taken by a physics step, so that the steps fall on the same frames
+    /// from here on whatever ran before (a headless run does it as each scene starts).
+    void RestartFixedClock() { time_.fixedAccumulator_ = 0.0; }
 
     // ---- objects ----
     /// Creates an active root object (or a child of parent).
