@@ -84,20 +84,12 @@ std::optional<std::string> RebasedHeader(const std::vector<std::string>& header,
 
 /// A headless run starts each scene alike however it was reached, so that a level's walkthrough holds
 /// both on its own and after the levels before it in the run of the mode: the physics steps fall on
-/// the same frames from the scene's start, and the random generator starts from a seed of the run's
-/// seed, the scene and the saved level (a fresh draw for each level, the same each time it starts).
+/// the same frames from the scene's start, and the random generator starts again from the run's seed
+/// (so the first scene of a run starts as it always did).
 void StartScenesAlike(World& world, uint64_t seed) {
-    world.Scenes().SetSceneStart([&world, seed](int index) {
+    world.Scenes().SetSceneStart([&world, seed](int) {
         world.RestartFixedClock();
-        uint64_t x = seed;
-        for (int part : {index, PlayerPrefsHandler::CurrentMode(), PlayerPrefsHandler::CurrentLevel()}) {
-            // splitmix64 over the parts
-            x += 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(static_cast<uint32_t>(part));
-            x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-            x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-            x ^= x >> 31;
-        }
-        world.GetRandom().Seed(x);
+        world.GetRandom().Seed(seed);
     });
 }
 

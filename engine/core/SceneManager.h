@@ -92,7 +92,7 @@ public:
     Signal<int>::Sink SceneLoaded() { return Signal<int>::Sink(sceneLoaded_); }
     /// Called between scenes, once the old one is gone and before the new one wakes, with its number:
     /// a headless run makes each scene start alike however it was reached (World::RestartFixedClock,
-    /// a seed of its own).
+    /// the run's seed again).
     void SetSceneStart(std::function<void(int index)> start) { sceneStart_ = std::move(start); }
 
 private:
