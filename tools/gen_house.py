@@ -590,6 +590,8 @@ def plan():
     lamps.append(lamp("Back light", [-5.0, 2.6, -6.4], 2.0, 6.0, kind="Spot", rotation=[-60, 0, 0], angle=90,
                       shade_into=garden["children"]))
 
+    quiet_morning_first_levels(rooms, garden)
+
     # ---- door leaves, open into the rooms.
     doors = {"name": "Doors", "components": [{"type": "StaticBatch"}], "children": []}
     hinge = [(-1, 1), (1, -1), (1, 1), (1, -1), (1, 1), (1, -1), (1, -1), (1, 1)]
@@ -700,6 +702,30 @@ def birthday_gift_fixtures(rooms):
                collider=False),
            box("Her pillow frill", [-6.6, f + 0.66, -1.99], [-5.9, f + 0.7, -1.41], [0.98, 0.8, 0.85], "fabric",
                collider=False))
+
+
+def quiet_morning_first_levels(rooms, garden):
+    """Fixtures of the first Quiet Morning levels: the kitchen's high shelf on the wall it shares with
+    the downstairs bedroom (the sugar stands on its top board) and a bench in the back garden beside
+    the back door, where he drinks his coffee."""
+    k = rooms["Kitchen"]
+    x0, x1, wall = -5.7, -4.3, -0.1
+    for i, y in enumerate((1.45, 1.85)):
+        k.add(box(f"High shelf board {i}", [x0, y - 0.03, wall - 0.3], [x1, y, wall], WOOD_LIGHT, "wood"))
+    for i, x in enumerate((x0 + 0.05, x1 - 0.05)):
+        k.add(box(f"High shelf bracket {i}", [x - 0.02, 1.2, wall - 0.25], [x + 0.02, 1.85, wall], WOOD_DARK,
+                  collider=False))
+    k.add(box("High shelf jar 0", [x0 + 0.15, 1.45, wall - 0.22], [x0 + 0.3, 1.62, wall - 0.08], [0.75, 0.55, 0.3],
+              mesh="cylinder", collider=False),
+          box("High shelf jar 1", [x1 - 0.35, 1.45, wall - 0.22], [x1 - 0.2, 1.58, wall - 0.08], [0.45, 0.6, 0.4],
+              mesh="cylinder", collider=False))
+    seat_y = -0.1 + 0.45
+    bx0, bx1, bz0, bz1 = -3.6, -2.2, -8.0, -7.55
+    garden["children"].extend([
+        box("Garden bench seat", [bx0, seat_y - 0.05, bz0], [bx1, seat_y, bz1], WOOD_LIGHT, "wood"),
+        box("Garden bench back", [bx0, seat_y, bz0 - 0.06], [bx1, seat_y + 0.45, bz0], WOOD_LIGHT, "wood"),
+        box("Garden bench legs 0", [bx0 + 0.05, -0.1, bz0], [bx0 + 0.12, seat_y - 0.05, bz1], WOOD_DARK, "wood"),
+        box("Garden bench legs 1", [bx1 - 0.12, -0.1, bz0], [bx1 - 0.05, seat_y - 0.05, bz1], WOOD_DARK, "wood")])
 
 
 # Where each area's fail cut scene stands: a free spot of floor and the way it faces (yaw, degrees). The
