@@ -28,6 +28,7 @@
 #include "engine/setup/Engine.h"
 #include "game/GameTypes.h"
 #include "game/core/PlayerPrefsHandler.h"
+#include "game/level/GamePlayManager.h"
 
 namespace tiptoe {
 
@@ -239,6 +240,7 @@ int RunApp(const std::vector<std::string>& args) {
     MainThreadQueue::Of(world).SetWaitForPromised(options.headless);
 
     StartAtLevel(options);
+    GamePlayManager::SetLevelIndexOfRun(options.levelIndex);
     bool loaded = LoadFirstScene(world, options);
 
     // Everything the frames use, owned by the loop: in a browser the frames outlive this call.

@@ -18,6 +18,8 @@ std::string Usage() {
            "  --scene-file FILE   start with this scene file instead (level work, tests)\n"
            "  --level MODE:LEVEL  start at this level (both zero-based: 0:0 is the first level of the\n"
            "                      first mode), unlocked up to it (level work, walkthroughs)\n"
+           "  --level-index PATH  play the levels of this index (a content path, such as\n"
+           "                      levels/test_index.json) instead of the game's (level work, tests)\n"
            "  --script FILE       drive the game with a script (see docs/SCRIPTING.md)\n"
            "  --record FILE       with --script: write the run as a plain script (inputs and frames in\n"
            "                      place of walk-to and look-at) that replays it exactly\n"
@@ -144,6 +146,8 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppO
             }
         } else if (flag == "--record") {
             path(o.record);
+        } else if (flag == "--level-index") {
+            if (auto v = value()) o.levelIndex = *v;
         } else if (flag == "--data-dir") {
             path(o.dataDir);
         } else if (flag == "--content") {

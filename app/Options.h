@@ -27,6 +27,8 @@ struct AppOptions {
     // unlocked up to it before the first scene loads. -1: as saved.
     int levelMode = -1;
     int level = -1;
+    // --level-index PATH (a content path): the level index the game-play scene plays instead of its own.
+    std::string levelIndex;
     bool help = false;
 };
 

@@ -295,8 +295,9 @@ void Checker::CheckTasks(GameObject& root, LevelBasedParams& script, std::vector
         if (type == "PickableItem") {
             const auto* item = static_cast<const PickableItem*>(h.owner);
             const bool picked = h.field == "PickableItem.onItemPicked";
+            // An item handed over along its curve has left the hand for good: it is never dropped after.
             return picked ? (o.CompareTag("pickableItem") || called.count(&o)) && (item->isPickable || called.count(&o))
-                          : true;
+                          : handedOver.count(ItemCategoryName(item->itemType)) == 0;
         }
         if (type == "CurveMovement") {
             const auto* item = o.GetComponent<PickableItem>();

@@ -44,6 +44,7 @@ void GamePlayManager::Awake() {
         Prefs::SetCurrentMode(modeNo);
         Prefs::SetCurrentLevel(lvlNo);
     }
+    if (!levelIndexOfRun_.empty()) levelIndex = levelIndexOfRun_;
     const bool indexClean = levelIndex.empty() || ReadLevelIndex();
     // A saved mode or level outside the catalogue (an old save, a damaged store) would index nothing:
     // play the first level instead, and save that so progression and texts agree with what is played.

@@ -55,6 +55,10 @@ public:
     bool gameCompleteFlag = false;
     /// The manager of the loaded game-play scene; null when there is none.
     static inline GamePlayManager* Instance = nullptr;
+    /// A level index every game-play scene of this run reads in place of its own `levelIndex` (the
+    /// command line's --level-index: a designer's own list of levels, tests of the level flow on the
+    /// test room); empty: each scene's own.
+    static void SetLevelIndexOfRun(std::string path) { levelIndexOfRun_ = std::move(path); }
     /// Editor testing: forces modeNo and lvlNo into the saved progress on every load.
     bool isTestingOn = false;
     int modeNo = 0;
@@ -139,6 +143,7 @@ private:
     bool husbandCaught_ = false;
     bool failSequenceStarted_ = false;
     bool completed_ = false;
+    static inline std::string levelIndexOfRun_;
 };
 
 }  // namespace tiptoe
