@@ -707,11 +707,13 @@ def birthday_gift_fixtures(rooms):
 def quiet_morning_first_levels(rooms, garden):
     """Fixtures of the first Quiet Morning levels: the kitchen's high shelf on the wall it shares with
     the downstairs bedroom (the sugar stands on its top board) and a bench in the back garden beside
-    the back door, where he drinks his coffee."""
+    the back door, where he drinks his coffee. The shelf's boards have no colliders: being high, they
+    would cut the floor under them out of the navigation mesh and change her ways through the kitchen
+    (the sugar on it is kept in place by its level)."""
     k = rooms["Kitchen"]
     x0, x1, wall = -5.7, -4.3, -0.1
     for i, y in enumerate((1.45, 1.85)):
-        k.add(box(f"High shelf board {i}", [x0, y - 0.03, wall - 0.3], [x1, y, wall], WOOD_LIGHT, "wood"))
+        k.add(box(f"High shelf board {i}", [x0, y - 0.03, wall - 0.3], [x1, y, wall], WOOD_LIGHT, "wood", collider=False))
     for i, x in enumerate((x0 + 0.05, x1 - 0.05)):
         k.add(box(f"High shelf bracket {i}", [x - 0.02, 1.2, wall - 0.25], [x + 0.02, 1.85, wall], WOOD_DARK,
                   collider=False))
