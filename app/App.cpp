@@ -165,6 +165,15 @@ int RunApp(const std::vector<std::string>& args) {
         if (!merged.record.empty())
             return RefuseToStart({"--record belongs on the command line, not on the script's first line"},
                                  options.script.string() + ":1");
+        // "#restart" splits a scene test into runs (tests/scene/RunScript.cmake); a direct run, and so a
+        // recording, goes straight through it, and its replay would not.
+        const auto& source = script->SourceLines();
+        for (size_t i = 0; !options.record.empty() && i < source.size(); ++i) {
+            if (source[i] == "#restart" || source[i] == "#restart\r")
+                return RefuseToStart({"--record: a #restart cannot be recorded (the run goes straight through it); "
+                                      "record each part as a route of its own"},
+                                     options.script.string() + ":" + std::to_string(i + 1));
+        }
         ParseOptions(args, merged);  // checked above
         // Paths in the script's own options are relative to the script.
         std::filesystem::path base = options.script.parent_path();

@@ -137,6 +137,7 @@ TEST_F(RecorderTest, BadAuthoringLinesFailNamingTheLine) {
         {room, "look-at Nobody", "bad.route:3: no object at path 'Nobody'"},
         {"#! --scene-file " + (kFixtures / "walk_room.json").string() + " --record x.tts", "frames 1",
          "error: " + (dir / "bad.route").string() + ":1: --record belongs on the command line"},
+        {room, "#restart", "error: " + (dir / "bad.route").string() + ":3: --record: a #restart cannot be recorded"},
         // The game-play scene keeps the husband inactive until its opening cut scene has run.
         {"#! --scene 2", "walk-to 1 1", "bad.route:3: walk-to: the husband is not playing yet ('Player' is inactive"},
     };

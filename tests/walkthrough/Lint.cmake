@@ -3,15 +3,52 @@ cmake_minimum_required(VERSION 3.20)
 # command line of each FOLDER/*.tts must be one of the allowed commands; anything else (set, call,
 # broadcast, activate, timescale, the authoring commands of a route ...) is reported as FILE:LINE.
 #
-#   cmake -DFOLDER=DIR -P Lint.cmake                  fails naming each line that breaks the rule
-#   cmake -DFOLDER=DIR -DEXPECTED=FILE -P Lint.cmake  passes only when the reports equal FILE's lines
+# The first line starts the level as a launcher would: "#! --scene 2 --level MODE:LEVEL [--seed N]",
+# and a walkthrough named after a level of the index (ID.tts, or ID_SOMETHING.tts) starts that level.
+#
+#   cmake -DFOLDER=DIR -DINDEX=index.json -P Lint.cmake                  fails naming each line that breaks the rules
+#   cmake -DFOLDER=DIR -DINDEX=index.json -DEXPECTED=FILE -P Lint.cmake  passes only when the reports equal FILE's lines
+cmake_policy(SET CMP0057 NEW)
 set(allowed frames wait wait-until axis axis-clear press release key tap expect print echo)
+# Level ids of the index, with their MODE:LEVEL.
+set(level_ids "")
+file(READ ${INDEX} index)
+string(JSON mode_count LENGTH "${index}" modes)
+math(EXPR last_mode "${mode_count} - 1")
+foreach(m RANGE ${last_mode})
+  string(JSON level_count LENGTH "${index}" modes ${m} levels)
+  math(EXPR last_level "${level_count} - 1")
+  foreach(l RANGE ${last_level})
+    string(JSON id GET "${index}" modes ${m} levels ${l} id)
+    list(APPEND level_ids ${id})
+    set(level_of_${id} "${m}:${l}")
+  endforeach()
+endforeach()
 file(GLOB scripts ${FOLDER}/*.tts)
 list(SORT scripts)
 set(reports "")
 foreach(script ${scripts})
   get_filename_component(name ${script} NAME)
+  get_filename_component(stem ${script} NAME_WE)
   file(READ ${script} text)
+  # The level it is named after: the longest index id that the name is or starts with (ID_...).
+  set(named "")
+  foreach(id ${level_ids})
+    if(stem STREQUAL id OR stem MATCHES "^${id}_")
+      string(LENGTH "${id}" length)
+      string(LENGTH "${named}" best)
+      if(length GREATER best)
+        set(named ${id})
+      endif()
+    endif()
+  endforeach()
+  string(REGEX MATCH "^[^\n]*" first "${text}")
+  string(STRIP "${first}" first)
+  if(NOT first MATCHES "^#! --scene 2 --level ([0-9]+:[0-9]+)( --seed [0-9]+)?$")
+    list(APPEND reports "${name}:1: a walkthrough starts with '#! --scene 2 --level MODE:LEVEL' (and at most a --seed N)")
+  elseif(named AND NOT CMAKE_MATCH_1 STREQUAL level_of_${named})
+    list(APPEND reports "${name}:1: ${named} is level ${level_of_${named}} in the level index, not ${CMAKE_MATCH_1}")
+  endif()
   # One list entry per line: characters that would split or join entries are masked first.
   string(REPLACE ";" "<semicolon>" text "${text}")
   string(REPLACE "[" "<open>" text "${text}")
@@ -43,10 +80,10 @@ if(DEFINED EXPECTED)
 elseif(reports)
   string(REPLACE ";" "\n" shown "${reports}")
   list(JOIN allowed ", " names)
-  message(FATAL_ERROR "${shown}\nA walkthrough uses only: ${names} (and comments); set, call, "
-                      "broadcast, activate and timescale are for scene tests, walk-to and look-at for routes "
-                      "(record them with --record).")
+  message(FATAL_ERROR "${shown}\nA walkthrough starts its level with '#! --scene 2 --level MODE:LEVEL' and "
+                      "uses only: ${names} (and comments); set, call, broadcast, activate and timescale are "
+                      "for scene tests, walk-to and look-at for routes (record them with --record).")
 else()
   list(LENGTH scripts count)
-  message("${count} walkthroughs use only the allowed commands")
+  message("${count} walkthroughs start their levels and use only the allowed commands")
 endif()
