@@ -1,10 +1,11 @@
 # The run of a whole mode from a fresh install: splash, privacy, menu, the level picker into the first
 # level, then each level's walkthrough in the order of content/levels/index.json, going on with the
-# completion panel's Next, until the first level that has no walkthrough yet; at the end, the level
-# picker shows what the run opened (after the last level of mode 0: mode 1).
+# completion panel's Next, until the first level that has no walkthrough yet (one whose index line
+# still names the test room is played by STANDIN, a walkthrough of the test room's kettle); at the end,
+# the level picker shows what the run opened (after the last level of mode 0: mode 1).
 #
 #   cmake -DTIPTOE=EXE -DINDEX=content/levels/index.json -DFOLDER=tests/walkthrough -DMODE=0
-#         -DWORKDIR=DIR -DJOINED=FILE.tts [-DEXPECTED=FILE.tts] -P RunMode.cmake
+#         -DWORKDIR=DIR -DJOINED=FILE.tts [-DSTANDIN=FILE.tts] [-DEXPECTED=FILE.tts] -P RunMode.cmake
 # (with EXPECTED it only joins, and compares the joined run with that file instead of playing it)
 #
 # A level walkthrough (FOLDER/ID.tts) takes part as it is, less its "#!" line and the lines between a
@@ -20,6 +21,7 @@ math(EXPR last "${count} - 1")
 set(ids "")
 foreach(i RANGE ${last})
   string(JSON id GET "${index}" modes ${MODE} levels ${i} id)
+  string(JSON template_of_${id} GET "${index}" modes ${MODE} levels ${i} template)
   list(APPEND ids ${id})
 endforeach()
 
@@ -44,6 +46,13 @@ set(played 0)
 set(missing "")
 foreach(id ${ids})
   set(file ${FOLDER}/${id}.tts)
+  set(title "${id}.tts")
+  # A level that still plays the test room (its own template not there yet) is played by the test
+  # room's stand-in, so the run covers the levels after it; a level of its own needs its walkthrough.
+  if(NOT EXISTS ${file} AND DEFINED STANDIN AND template_of_${id} STREQUAL "levels/test_room.json")
+    set(file ${STANDIN})
+    set(title "still the test room: the stand-in")
+  endif()
   if(NOT EXISTS ${file})
     set(missing ${id})
     break()
@@ -60,7 +69,7 @@ foreach(id ${ids})
     string(APPEND out "tap Canvas/Complete/Next\n")
   endif()
   math(EXPR number "${played} + 1")
-  string(APPEND out "# ==== level ${number}: ${id} (${id}.tts)\n")
+  string(APPEND out "# ==== level ${number}: ${id} (${title})\n")
   file(READ ${file} text)
   string(REGEX REPLACE "\n$" "" text "${text}")
   string(REPLACE ";" "<semicolon>" text "${text}")
