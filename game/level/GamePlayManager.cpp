@@ -239,8 +239,10 @@ void GamePlayManager::ShowCutScene(GameObject* /*cutScene*/) {
         return;
     }
     failSequenceStarted_ = true;
-    // Caught: nothing is to be pressed any more, even under the fade.
+    // Caught: nothing is to be pressed any more, even under the fade, and he stays where she has him
+    // (the fail cut scene plays in the area he is in).
     if (uiManager) uiManager->ShowPlayControls(false);
+    if (player) player->playerCanMove = player->cameraCanMove = false;
     StartRoutine(FailSequence());
 }
 
