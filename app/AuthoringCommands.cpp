@@ -102,13 +102,15 @@ float HeadingError(const Transform& body, float dx, float dz) {
 }
 
 /// The virtual axes an authoring command holds: each set only when its value changes, all let go at
-/// the end, so a recording holds one line per change.
+/// the end, so a recording holds one line per change. The first value of each is always applied: the
+/// script may have held that axis before.
 class Hands {
 public:
     explicit Hands(ScriptRunner& s) : s_(s) {}
     void Set(const std::string& axis, const std::string& value) {
-        std::string& held = held_.try_emplace(axis, "0").first->second;
-        if (held == value) return;
+        auto [it, first] = held_.try_emplace(axis, value);
+        std::string& held = it->second;
+        if (!first && held == value) return;
         if (value == "0") {
             s_.Generate("axis-clear " + Quoted(axis));
         } else {
