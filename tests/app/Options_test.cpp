@@ -48,6 +48,8 @@ TEST_F(OptionsTest, ABadCommandLineExitsWithTheErrorAndTheUsageLine) {
         {{"--level", "0:10"}, "error: --level expects MODE:LEVEL, zero-based: mode 0 or 1 and level 0 to 9, such as 0:3, got '0:10'"},
         {{"--level", "3"}, "error: --level expects MODE:LEVEL"},
         {{"--level", "0:-1"}, "error: --level expects MODE:LEVEL"},
+        {{"--level-index"}, "error: --level-index needs a value"},
+        {{"--level-index", ""}, "error: --level-index needs a value, got an empty text"},
         {{"--script", (dir / "missing.tts").string()}, "missing.tts: cannot read the script"},
         {{"--script", (dir / "a-folder.tts").string()}, "a-folder.tts: cannot read the script: it is a folder, not a file"},
         {{"--script", (dir / "header.tts").string()}, "header.tts:1: --frames expects a whole number"},
