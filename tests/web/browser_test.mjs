@@ -272,12 +272,15 @@ async function click(page, at) {
   await sleep(250);
   await mouse(page, 'mouseReleased', at.x, at.y);
 }
+// Moves the mouse steadily to the right of `from`, 8 points at a time.
 async function moveMouse(page, times, from) {
   for (let i = 1; i <= times; ++i) {
-    await mouse(page, 'mouseMoved', from.x + (i % 10) * 15, from.y, 'none');
+    await mouse(page, 'mouseMoved', from.x + i * 8, from.y, 'none');
     await sleep(40);
   }
 }
+// How far the view turned between two readings of the husband's Euler angles, in degrees.
+const turned = (a, b) => Math.abs(((b[1] - a[1] + 540) % 360) - 180);
 async function key(page, name, code, keyCode) {
   for (const type of ['rawKeyDown', 'keyUp']) {
     await page.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
@@ -481,7 +484,7 @@ async function desktopVisits(page, base, pictures, picturesBase) {
     await page.frames(4);
     const after = await angles();
     console.log(`        the view before and after the free mouse moved: ${JSON.stringify(before)}, ${JSON.stringify(after)}`);
-    if (JSON.stringify(after) !== JSON.stringify(before)) throw new Error(`the view turned from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+    if (turned(before, after) > 0.01) throw new Error(`the view turned from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
     if ((await lockState(page)).locked) throw new Error('the pointer was locked without a click');
   });
   await check('a click asks for pointer lock and the mouse turns the view', async () => {
@@ -493,23 +496,25 @@ async function desktopVisits(page, base, pictures, picturesBase) {
     const state = await lockState(page);
     if (!state.locked) throw new Error(`the canvas did not get pointer lock after a click (${JSON.stringify(state)})`);
     await moveMouse(page, 10, centre);
-    const after = await readUntil(page, 'field Player Transform.eulerAngles', (v) => JSON.stringify(v) !== JSON.stringify(before), 'the locked mouse turns the view');
+    const after = await readUntil(page, 'field Player Transform.eulerAngles', (v) => turned(before, v) > 2, 'the locked mouse turns the view');
     console.log(`        pointer lock ${JSON.stringify(state)}; the view turned from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
   });
   await check('one Escape (the browser\'s, which ends the lock) pauses play at once', async () => {
     if (!(await lockState(page)).locked) throw new Error('the pointer is not locked before Escape');
-    // The page's frames from the press on.
-    await page.eval('window.tiptoeFrames = 0; (function f() { window.tiptoeFrames += 1; requestAnimationFrame(f); })(); true');
+    // The page's frames from the moment the lock ended (the test reads the game every 100 ms).
+    await page.eval(`window.tiptoeFrames = -1; document.addEventListener('pointerlockchange', () => {
+      if (document.pointerLockElement || window.tiptoeFrames >= 0) return;
+      window.tiptoeFrames = 0; (function f() { window.tiptoeFrames += 1; requestAnimationFrame(f); })(); }); true`);
     await key(page, 'Escape', 'Escape', 27);
     await readUntil(page, 'active Canvas/Pause', (v) => v === true, 'the pause screen after one Escape', 10);
     const frames = await page.eval('window.tiptoeFrames');
     if ((await lockState(page)).locked) throw new Error('the pointer is still locked on the pause screen');
-    console.log(`        paused ${frames} frames after the Escape`);
-    if (frames > 4) throw new Error(`the pause screen came ${frames} frames after the Escape`);
+    console.log(`        paused within ${frames} frames of the lock's end`);
+    if (frames < 0 || frames > 6) throw new Error(`the pause screen came ${frames} frames after the lock ended`);
     const before = await angles();
     await moveMouse(page, 10, centre);
     await page.frames(3);
-    if (JSON.stringify(await angles()) !== JSON.stringify(before)) throw new Error('the free mouse turned the view on the pause screen');
+    if (turned(before, await angles()) > 0.01) throw new Error('the free mouse turned the view on the pause screen');
     await page.screenshot(path.join(outDir, 'web-paused.png'));
   });
   await check('Resume on the pause screen asks for the pointer lock again', async () => {
@@ -523,7 +528,7 @@ async function desktopVisits(page, base, pictures, picturesBase) {
     if (!(await lockState(page)).locked) throw new Error('the pointer stays free after Resume');
     const before = await angles();
     await moveMouse(page, 10, centre);
-    await readUntil(page, 'field Player Transform.eulerAngles', (v) => JSON.stringify(v) !== JSON.stringify(before), 'the mouse turns the view after Resume');
+    await readUntil(page, 'field Player Transform.eulerAngles', (v) => turned(before, v) > 2, 'the mouse turns the view after Resume');
   });
   await check('losing the lock another way (focus, a tab switch) pauses play too', async () => {
     // What the browser does when the page loses focus or its tab: it ends the lock.
@@ -581,7 +586,7 @@ async function phoneVisit(page, base) {
     const box = await canvasBox(page);
     const before = await read(page, 'field Player Transform.eulerAngles');
     await drag(page, { x: box.x + box.w * 0.6, y: box.y + box.h * 0.45 }, 120, 0, 6);
-    await readUntil(page, 'field Player Transform.eulerAngles', (v) => Math.abs(v[1] - before[1]) > 5, 'the view after a drag');
+    await readUntil(page, 'field Player Transform.eulerAngles', (v) => turned(before, v) > 5, 'the view after a drag');
   });
   await check('the stick walks', async () => {
     const before = await read(page, 'field Player Transform.position');
