@@ -619,7 +619,10 @@ async function phoneVisit(page, base) {
   });
   await check('the page\'s Full screen button stays clear of the game\'s controls at every screen shape', async () => {
     // Everything a player may press or read while playing, shown at once where the game lets it.
-    await run(page, ['activate Canvas/Task true', 'activate Canvas/WifeView true', 'activate Canvas/Radar true', 'activate Canvas/Distract true']);
+    const extras = ['Canvas/Task', 'Canvas/WifeView', 'Canvas/Radar', 'Canvas/Distract'];
+    const wasOn = [];
+    for (const e of extras) wasOn.push(await read(page, `active-self ${e}`));
+    await run(page, extras.map((e) => `activate ${e} true`));
     const controls = ['Canvas/Controls/Joystick', 'Canvas/Controls/Jump', 'Canvas/Controls/PauseButton', 'Canvas/Controls/BodyButtons/Crouch',
       'Canvas/Controls/BodyButtons/Zoom', 'Canvas/Controls/BodyButtons/Sprint', 'Canvas/PickDrop', 'Canvas/Action', 'Canvas/Items',
       'Canvas/Distract', 'Canvas/WifeView', 'Canvas/Task', 'Canvas/Radar', 'Canvas/Coins'];
@@ -645,7 +648,7 @@ async function phoneVisit(page, base) {
       }
     } finally {
       await page.emulate(phone);
-      await run(page, ['activate Canvas/Task false', 'activate Canvas/WifeView false', 'activate Canvas/Radar false', 'activate Canvas/Distract false']);
+      await run(page, extras.map((e, i) => `activate ${e} ${wasOn[i]}`));
       await page.frames(2);
     }
     if (problems.length) throw new Error(problems.join('; '));
