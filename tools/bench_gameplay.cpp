@@ -1,137 +1,923 @@
-// Frame time and draw calls of the game-play scene (the first level, in the house) at each quality
-// level, and what the sun's shadows cost there: frames with the sun's shadows on and off, taking
-// turns. The player is in play (the objective's OK pressed), looking from where the level puts him.
+// The game's standing benchmark: a level of the house in play, as a player has it.
 //
-//   bench_gameplay [--frames N] [--quality Q] [--scene N]      (default: every quality level, scene 2)
+//   bench_gameplay [--level MODE:LEVEL] [--frames N] [--window-frames N] [--quality Q] [--no-window]
+//                  [--history FILE] [--cpu N|any]
 //
-// Needs an X display (run it under `xvfb-run -a -s '-screen 0 1280x720x24'` on a machine without one).
-// A frame here is what the game's own loop does: events, World::Frame, the buffer swap; vsync is off.
+// Each part runs in a fresh process of this program (`--run-one PART`), so its peak memory is its own:
+// - play: the game-play scene headless with the level loaded from the menu's loading screen (the
+//   level load: from the loading screen's start to the first frame in play, its fixed one-second waits
+//   left out) and OK tapped on the objective card as a player would; then the frame's work (events,
+//   World::Frame: logic, physics, navigation, animation, interface) in blocks that take turns with the
+//   same world stepped on bare Bullet and Detour (built from the level's colliders and navigation
+//   geometry, replaying the engine's physics steps, queries, the husband's motion and the wife's
+//   destinations), on one processor; the median of each side and their ratio;
+// - cold: from the exec of the game's set-up to the end of the first frame of the splash scene;
+// - window (needs an X display, e.g. `xvfb-run -a -s '-screen 0 1280x720x24'`): the same level in
+//   play at 1280x720, the frame (events, World::Frame, buffer swap, vsync off) and the draw calls at
+//   each quality level.
+// It prints a table and appends one line per run to the history file (docs/bench_history.tsv), so a
+// slower change shows against the runs before it.
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "app/RealtimeHost.h"
-#include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavigationSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/platform/GameConfig.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
-#include "engine/render/Light.h"
+#include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameTypes.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/level/GamePlayManager.h"
+#include "game/player/FirstPersonController.h"
+#include "game/wife/WifeAI.h"
+#include "tools/bare/RecastBake.h"
 
 namespace {
 
 using namespace tiptoe;
 using Clock = std::chrono::steady_clock;
 
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
+    return v[v.size() / 2];
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+/// Machine-readable results of a part: "result KEY VALUE" lines on standard output.
+void Result(const std::string& key, double value) { std::printf("result %s %.6g\n", key.c_str(), value); }
+
+struct Options {
+    int mode = 0, level = 0;
+    int frames = 3000;       // measured frames a side, headless
+    // Where the husband stands while the frames are measured: out of the wife's sight on every level of
+    // the house (the upstairs landing), so that she patrols and play goes on for the whole run.
+    Vec3 husbandAt{-5.0f, 4.1f, 4.0f};
+    int windowFrames = 120;  // measured frames per quality level, windowed
+    int quality = -1;
+    bool window = true;
+    bool engineOnly = false;  // --engine-only: no bare side (for a profiler)
+    std::string cpu = "";  // empty: the processor the program runs on
+    std::string history = TIPTOE_BENCH_HISTORY;
+};
+
+// ---------------------------------------------------------------- the game, set up as the app does
+
+/// A World with the game's types, an in-memory store that starts at the asked level with the one-time
+/// start cut scene already seen, the content and the host (headless or windowed).
+struct Game {
+    std::unique_ptr<World> world;
+    std::unique_ptr<PreferenceStore> store;
+    std::unique_ptr<RealtimeHost> host;
+    std::filesystem::path dataDir;
+
+    bool Open(const Options& o, bool headless, std::string& error) {
+        RegisterAllTypes(TypeRegistry::Global());
+        world = std::make_unique<World>(1);
+        store = PreferenceStore::OpenInMemory();
+        PlayerPrefs::Attach(store.get());
+        world->Provide<PreferenceStore>(store.get());
+        using P = PlayerPrefsHandler;
+        P::SetBool("StartingCutScene", true);
+        P::SetCurrentMode(o.mode);
+        P::SetCurrentLevel(o.level);
+        P::SetMode0_UnlockLevel(o.mode == 0 ? o.level + 1 : P::Mode0TotalLevels);
+        if (o.mode == 1) P::SetMode1_UnlockLevel(o.level + 1);
+        // A data folder of its own, as a player's: the navigation mesh cache lives there.
+        char folder[] = "/tmp/bench_gameplay.XXXXXX";
+        if (!mkdtemp(folder)) {
+            error = "no temporary data folder";
+            return false;
+        }
+        dataDir = folder;
+        world->Scenes().SetDataRoot(dataDir);
+        std::filesystem::path content = TIPTOE_CONTENT_DIR;
+        if (!world->Scenes().SetContentRoot(content)) {
+            error = "no content folder at " + content.string();
+            return false;
+        }
+        std::string settingsError;
+        GameConfig::Load(content / GameConfig::FileName, {}, settingsError);
+        HostOptions options;
+        options.headless = headless;
+        options.vsync = false;
+        host = RealtimeHost::Create(*world, options, error);
+        if (!host) return false;
+        world->Scenes().SetWaitForReader(true);
+        MainThreadQueue::Of(*world).SetWaitForPromised(true);
+        return true;
+    }
+    void Close() {
+        if (world) world->Clear();
+        host.reset();
+        world.reset();
+        PlayerPrefs::Attach(nullptr);
+        store.reset();
+        std::error_code ec;
+        if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
+    }
+    void Frame() {
+        host->PumpEvents();
+        world->Frame(1.0f / 60.0f);
+        host->EndFrame();
+    }
+    /// A tap at the widget's centre through the interface's hit testing, as a finger would; false when
+    /// the widget is not there to take it.
+    bool Tap(const char* path) {
+        GameObject* o = world->Find(path);
+        Vec2 topLeft, bottomRight;
+        if (!o || !o->ActiveInHierarchy() || !host->Ui().ScreenRect(*o, topLeft, bottomRight)) return false;
+        Vec2 at = host->Ui().ScreenCenter(*o);
+        UiSystem::Hit hit = host->Ui().Raycast(at);
+        if (!hit.control || !hit.interactable ||
+            !(&hit.control->Object() == o || hit.control->Object().IsChildOf(o) || o->IsChildOf(&hit.control->Object())))
+            return false;
+        host->Input().InjectPointerDown(at);
+        host->Input().InjectPointerUp(at);
+        return true;
+    }
+    bool InPlay() const {
+        GamePlayManager* m = GamePlayManager::Instance;
+        return m && m->IsGameReadyToPlay() && m->player && m->player->Object().ActiveInHierarchy();
+    }
+};
+
+/// The level, loaded as a player gets there: the menu, its loading screen, the objective card's OK.
+/// Returns the frames' real time from the loading screen's start to the first frame in play, less the
+/// loading screen's three fixed one-second waits (their frames cost almost nothing but are many: `waitMs`
+/// is what those frames took, reported apart); -1 when play did not start.
+double LoadLevel(Game& g, double& waitMs, int& frames, std::string& error) {
+    World& w = *g.world;
+    w.Scenes().LoadScene(1);
+    for (int i = 0; i < 600 && w.Scenes().ActiveSceneIndex() != 1; ++i) g.Frame();
+    for (int i = 0; i < 30; ++i) g.Frame();
+    GameObject* loading = w.Find("Canvas/Loading");
+    if (w.Scenes().ActiveSceneIndex() != 1 || !loading) {
+        error = "the menu or its loading screen did not come";
+        return -1;
+    }
+    // The frames of the waits: game time the loading screen spends in WaitSeconds, i.e. frames in which
+    // no scene is being built and play has not started. A frame that builds the scene, sets the level
+    // up or takes the tap is counted; a frame of waiting is not.
+    double total = 0.0, waiting = 0.0;
+    frames = 0;
+    loading->SetActive(true);
+    int sceneBefore = w.Scenes().ActiveSceneIndex();
+    bool built = false, tapped = false;
+    std::vector<double> idle;
+    for (int i = 0; i < 3600 && !g.InPlay(); ++i) {
+        if (built && !tapped) tapped = g.Tap("Canvas/Objective/Card/Ok");
+        auto start = Clock::now();
+        g.Frame();
+        double ms = Ms(Clock::now() - start);
+        total += ms;
+        ++frames;
+        bool sceneChanged = !built && (w.Scenes().ActiveSceneIndex() == 2 && sceneBefore != 2);
+        if (sceneChanged) built = true;
+        // Before the build every frame but the one that starts the reader is a frame of the wait.
+        if (!built && !sceneChanged) idle.push_back(ms);
+    }
+    if (!g.InPlay()) {
+        error = "play did not start within a minute of game time after the loading screen";
+        return -1;
+    }
+    // The wait frames' cost: the loading screen's frames before the build, at their median (the one
+    // frame that reads the scene files, the outlier, stays in the load).
+    double idleMedian = Median(idle);
+    waiting = idleMedian * static_cast<double>(idle.size());
+    waitMs = waiting;
+    return total - waiting;
+}
+
+// ---------------------------------------------------------------- the same world on bare Bullet and Detour
+
+btScalar MinFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::min(a->getFriction(), b->getFriction());
+}
+btScalar MinRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::min(a->getRestitution(), b->getRestitution());
+}
+
+/// What the engine's frame did, replayed by the bare side.
+struct FrameRecord {
+    int steps = 0;
+    uint64_t rays = 0, sphereCasts = 0, overlaps = 0;
+    btVector3 husband{0, 0, 0}, husbandVelocity{0, 0, 0}, wifeEye{0, 0, 0};
+    btVector3 eye{0, 0, 0}, look{0, 0, 1};  // the husband's camera and where it faces
+    float sight = 10.0f;                    // how far the wife sees
+    btVector3 destination{0, 0, 0};
+};
+
+/// The engine's rule for which pairs meet (PhysicsWorld::Accepts), so both sides have the same pairs:
+/// never two parts of one object, never two static ones; two solid ones only when one is dynamic; a
+/// trigger meets anything else (a kinematic body's trigger meets the walls too).
+struct EnginePairRule : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProxy* pb) const override {
+        const auto* a = static_cast<const btCollisionObject*>(pa->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pb->m_clientObject);
+        if (a == b) return false;
+        bool staticA = a->isStaticObject() && !a->isKinematicObject(), staticB = b->isStaticObject() && !b->isKinematicObject();
+        if (staticA && staticB) return false;
+        bool triggerA = !a->hasContactResponse(), triggerB = !b->hasContactResponse();
+        if (!triggerA && !triggerB && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+        return true;
+    }
+};
+
+class BareWorld {
+public:
+    bool Build(World& world, std::string& error) {
+        gCalculateCombinedFrictionCallback = &MinFriction;
+        gCalculateCombinedRestitutionCallback = &MinRestitution;
+        bullet_.getPairCache()->setOverlapFilterCallback(&pairRule_);
+        if (auto* physics = world.Get<PhysicsWorld>()) {
+            Vec3 g = physics->Gravity();
+            bullet_.setGravity(btVector3(g.x, g.y, g.z));
+        }
+        bullet_.setForceUpdateAllAabbs(false);
+        // One Bullet object per rigidbody (its colliders in a compound) and per static collider.
+        std::map<Rigidbody*, std::vector<Collider*>> bodies;
+        for (Collider* c : world.FindObjectsOfType<Collider>()) {
+            if (!c->InWorld()) continue;
+            if (Rigidbody* rb = c->AttachedRigidbody()) {
+                bodies[rb].push_back(c);
+            } else {
+                AddObject({c}, nullptr);
+            }
+        }
+        for (auto& [rb, colliders] : bodies) {
+            btRigidBody* b = AddObject(colliders, rb);
+            GamePlayManager* m = GamePlayManager::Instance;
+            if (m && m->player && &rb->Object() == &m->player->Object()) husband_ = b;
+            if (m && m->wifeAI && &rb->Object() == &m->wifeAI->Object()) wifeBody_ = b;
+        }
+        if (!husband_) {
+            error = "bare side: the husband has no rigidbody";
+            return false;
+        }
+        // The level's own bake: its surface's settings and layers.
+        NavMeshBuildSettings settings;
+        int32_t layers = -1;
+        for (NavMeshSurface* surface : world.FindObjectsOfType<NavMeshSurface>()) {
+            settings = surface->Settings();
+            layers = surface->layerMask;
+        }
+        NavMeshGeometry geometry = CollectStaticGeometry(world, layers);
+        if (geometry.vertices.empty()) {
+            error = "bare side: the level has no static geometry to bake";
+            return false;
+        }
+        if (!bare::Bake(&geometry.vertices[0].x, static_cast<int>(geometry.vertices.size()), geometry.indices.data(),
+                        static_cast<int>(geometry.indices.size() / 3), settings, 2048, nav_)) {
+            error = "bare side: the navigation mesh could not be baked";
+            return false;
+        }
+        filter_.setIncludeFlags(0xffff);
+        if (WifeAI* wife = GamePlayManager::Instance ? GamePlayManager::Instance->wifeAI.Get() : nullptr) {
+            Vec3 p = wife->GetTransform().Position();
+            wife_ = btVector3(p.x, p.y, p.z);
+            if (wifeBody_) wifeOffset_ = wifeBody_->getWorldTransform().getOrigin() - wife_;
+            if (auto* agent = wife->Object().GetComponent<NavMeshAgent>()) wifeSpeed_ = agent->speed;
+        }
+        probe_.setCollisionShape(&probeShape_);
+        return true;
+    }
+    ~BareWorld() {
+        for (auto& b : bodies_) bullet_.removeRigidBody(b.get());
+    }
+
+    int Objects() const { return static_cast<int>(bodies_.size()); }
+    /// Pairs in touch after the last step (to set beside the engine's ContactCount).
+    int Touching() {
+        int n = 0;
+        for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) n += dispatcher_.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+        return n;
+    }
+    int Pairs() { return bullet_.getPairCache()->getNumOverlappingPairs(); }
+
+    void Frame(const FrameRecord& r) {
+        // The frame's rays as the game casts them: the husband's ground check once a step (0.75 m
+        // down from his feet), his look ray (3 m along the camera), the wife's sight ray at him.
+        auto rayTest = [&](const btVector3& from, const btVector3& to) {
+            btCollisionWorld::ClosestRayResultCallback ray(from, to);
+            bullet_.rayTest(from, to, ray);
+        };
+        uint64_t rays = r.rays;
+        for (int s = 0; s < r.steps && rays > 0; ++s, --rays)
+            rayTest(r.husband - btVector3(0, 0.5f, 0), r.husband - btVector3(0, 1.25f, 0));
+        if (rays > 0) {
+            rayTest(r.eye, r.eye + r.look * 3.0f);
+            --rays;
+        }
+        for (; rays > 0; --rays) {
+            btVector3 d = r.husband - r.wifeEye;
+            if (d.length2() > 1e-8f) rayTest(r.wifeEye, r.wifeEye + d.normalized() * r.sight);
+        }
+        for (uint64_t i = 0; i < r.sphereCasts; ++i) {
+            btTransform from(btQuaternion::getIdentity(), r.husband), to(btQuaternion::getIdentity(), r.husband + btVector3(0, -1, 0));
+            btCollisionWorld::ClosestConvexResultCallback cast(from.getOrigin(), to.getOrigin());
+            bullet_.convexSweepTest(&probeShape_, from, to, cast);
+        }
+        for (uint64_t i = 0; i < r.overlaps; ++i) {
+            probe_.setWorldTransform(btTransform(btQuaternion::getIdentity(), r.husband));
+            struct Count : btCollisionWorld::ContactResultCallback {
+                int n = 0;
+                btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                         const btCollisionObjectWrapper*, int, int) override {
+                    ++n;
+                    return 0;
+                }
+            } count;
+            bullet_.contactTest(&probe_, count);
+        }
+        if (wifeBody_) {
+            // She is moved by her agent, once a frame, as the engine's kinematic body is.
+            btTransform pose = wifeBody_->getWorldTransform();
+            pose.setOrigin(wife_ + wifeOffset_);
+            wifeBody_->getMotionState()->setWorldTransform(pose);
+            wifeBody_->setWorldTransform(pose);
+        }
+        for (int s = 0; s < r.steps; ++s) {
+            husband_->setLinearVelocity(r.husbandVelocity);
+            husband_->activate();
+            bullet_.stepSimulation(0.02f, 0, 0.02f);
+        }
+        // The wife: a new destination plans a path; she walks its corners at her speed.
+        if (!(r.destination == destination_)) {
+            destination_ = r.destination;
+            Plan();
+        }
+        float move = wifeSpeed_ / 60.0f;
+        while (move > 0 && next_ < count_) {
+            float* c = &corners_[next_ * 3];
+            float cx = c[0] - wife_.x(), cz = c[2] - wife_.z();
+            float dist = std::sqrt(cx * cx + cz * cz);
+            if (dist <= move) {
+                wife_ = btVector3(c[0], c[1], c[2]);
+                move -= dist;
+                ++next_;
+            } else {
+                wife_ += btVector3(cx / dist * move, 0, cz / dist * move);
+                move = 0;
+            }
+        }
+    }
+
+private:
+    void Plan() {
+        const float extents[3] = {1, 2, 1};
+        float from[3] = {wife_.x(), wife_.y(), wife_.z()}, to[3] = {destination_.x(), destination_.y(), destination_.z()};
+        dtPolyRef start = 0, end = 0;
+        float startPt[3], endPt[3];
+        nav_.query->findNearestPoly(from, extents, &filter_, &start, startPt);
+        nav_.query->findNearestPoly(to, extents, &filter_, &end, endPt);
+        dtPolyRef path[256];
+        int n = 0;
+        nav_.query->findPath(start, end, startPt, endPt, &filter_, path, &n, 256);
+        count_ = next_ = 0;
+        if (n > 0) nav_.query->findStraightPath(startPt, endPt, path, n, corners_, nullptr, nullptr, &count_, 64);
+    }
+
+    btRigidBody* AddObject(const std::vector<Collider*>& colliders, Rigidbody* rb) {
+        const Transform& t = rb ? rb->GetTransform() : colliders[0]->GetTransform();
+        Vec3 p = t.Position();
+        Quat q = t.Rotation();
+        btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+        bool trigger = false;
+        btCollisionShape* shape = nullptr;
+        auto compound = std::make_unique<btCompoundShape>();
+        for (Collider* c : colliders) {
+            trigger = trigger || c->isTrigger();
+            // Parts sit where they are in the world, relative to the body's pose.
+            const Transform& ct = c->GetTransform();
+            Vec3 cp = ct.Position();
+            Quat cq = ct.Rotation();
+            btTransform part = pose.inverse() * btTransform(btQuaternion(cq.x, cq.y, cq.z, cq.w), btVector3(cp.x, cp.y, cp.z));
+            btCollisionShape* s = ShapeOf(*c, rb != nullptr, part);
+            if (!s) continue;
+            if (colliders.size() == 1) {
+                shape = s;
+                if (!(part.getOrigin().isZero() && part.getBasis() == btMatrix3x3::getIdentity())) {
+                    compound->addChildShape(part, s);
+                    shape = nullptr;
+                }
+            } else {
+                compound->addChildShape(part, s);
+            }
+        }
+        if (!shape) {
+            if (compound->getNumChildShapes() == 0) return nullptr;
+            shape = compound.get();
+            shapes_.push_back(std::move(compound));
+        }
+        float mass = rb && !rb->isKinematic() ? rb->mass() : 0.0f;
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        states_.push_back(std::make_unique<btDefaultMotionState>(pose));
+        btRigidBody::btRigidBodyConstructionInfo info(mass, states_.back().get(), shape, inertia);
+        info.m_friction = colliders[0]->friction();
+        info.m_restitution = colliders[0]->restitution();
+        if (rb) {
+            info.m_linearDamping = rb->drag();
+            info.m_angularDamping = rb->angularDrag();
+        }
+        bodies_.push_back(std::make_unique<btRigidBody>(info));
+        btRigidBody* body = bodies_.back().get();
+        if (trigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (rb && rb->isKinematic()) {
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        if (rb && rb->freezeRotation()) body->setAngularFactor(btVector3(0, 0, 0));
+        if (rb && !rb->useGravity()) body->setGravity(btVector3(0, 0, 0));
+        bullet_.addRigidBody(body, 1, -1);
+        if (rb && rb->useGravity() && mass > 0) body->setGravity(bullet_.getGravity());
+        if (!rb) body->setActivationState(ISLAND_SLEEPING);
+        return body;
+    }
+
+    btCollisionShape* ShapeOf(const Collider& c, bool moving, btTransform& part) {
+        Vec3 s = glm::abs(c.GetTransform().LossyScale());
+        btCollisionShape* shape = nullptr;
+        btVector3 centre(c.center().x * s.x, c.center().y * s.y, c.center().z * s.z);
+        if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+            Vec3 h = glm::abs(box->size() * s) * 0.5f;
+            shape = new btBoxShape(btVector3(h.x, h.y, h.z));
+        } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+            shape = new btSphereShape(std::abs(sphere->radius()) * std::max({s.x, s.y, s.z}));
+        } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+            int axis = std::clamp(capsule->direction(), 0, 2);
+            float r = std::abs(capsule->radius()) * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+            float straight = std::max(0.0f, std::abs(capsule->height()) * s[axis] - 2.0f * r);
+            if (axis == 0) shape = new btCapsuleShapeX(r, straight);
+            else if (axis == 2) shape = new btCapsuleShapeZ(r, straight);
+            else shape = new btCapsuleShape(r, straight);
+        } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+            if (mesh->vertices().empty() || mesh->indices().size() < 3) return nullptr;
+            centre = btVector3(0, 0, 0);
+            if (moving || mesh->convex()) {
+                auto* hull = new btConvexHullShape();
+                for (const Vec3& v : mesh->vertices()) hull->addPoint(btVector3(v.x * s.x, v.y * s.y, v.z * s.z), false);
+                hull->recalcLocalAabb();
+                shape = hull;
+            } else {
+                auto tris = std::make_unique<btTriangleMesh>();
+                const auto& v = mesh->vertices();
+                const auto& ix = mesh->indices();
+                for (size_t i = 0; i + 2 < ix.size(); i += 3) {
+                    auto at = [&](int k) { return btVector3(v[k].x * s.x, v[k].y * s.y, v[k].z * s.z); };
+                    tris->addTriangle(at(ix[i]), at(ix[i + 1]), at(ix[i + 2]));
+                }
+                shape = new btBvhTriangleMeshShape(tris.get(), true);
+                meshes_.push_back(std::move(tris));
+            }
+        }
+        if (!shape) return nullptr;
+        part.setOrigin(part.getOrigin() + part.getBasis() * centre);
+        shapes_.emplace_back(shape);
+        return shape;
+    }
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld bullet_{&dispatcher_, &broadphase_, &solver_, &config_};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+    std::vector<std::unique_ptr<btTriangleMesh>> meshes_;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    EnginePairRule pairRule_;
+    btRigidBody* husband_ = nullptr;
+    btRigidBody* wifeBody_ = nullptr;
+    btVector3 wifeOffset_{0, 0, 0};
+    btSphereShape probeShape_{0.3f};
+    btCollisionObject probe_;
+
+    bare::BareNavMesh nav_;
+    dtQueryFilter filter_;
+    btVector3 wife_{0, 0, 0}, destination_{1e9f, 0, 0};
+    float wifeSpeed_ = 1.5f;
+    float corners_[64 * 3]{};
+    int count_ = 0, next_ = 0;
+};
+
+// ---------------------------------------------------------------- the parts
+
+/// What the husband's hands do while the frames are measured: he looks round and steps to and fro
+/// by his start, so the physics, his checks and the camera work each frame as in play, while the
+/// wife walks her round.
+void Hands(Game& g, int frame) {
+    InputSystem& in = g.host->Input();
+    int phase = (frame / 60) % 4;
+    in.SetAxis("Vertical", phase == 0 ? 0.6f : phase == 2 ? -0.6f : 0.0f);
+    in.SetAxis("Mouse X", phase == 1 ? 0.4f : phase == 3 ? -0.4f : 0.0f);
+}
+
+int RunPlay(const Options& o) {
+    Game g;
+    std::string error;
+    if (!g.Open(o, true, error)) {
+        std::fprintf(stderr, "bench_gameplay: %s\n", error.c_str());
+        return 1;
+    }
+    Log::SetEcho(false);
+    // The first load bakes the navigation mesh into the data folder; a player's later loads read it.
+    double waitMs = 0;
+    int loadFrames = 0;
+    double firstMs = LoadLevel(g, waitMs, loadFrames, error);
+    double loadMs = firstMs < 0 ? -1 : LoadLevel(g, waitMs, loadFrames, error);
+    if (loadMs < 0) {
+        std::fprintf(stderr, "bench_gameplay: %s\n", error.c_str());
+        return 1;
+    }
+    Result("load_first_ms", firstMs);
+    Result("load_ms", loadMs);
+    Result("load_wait_frames_ms", waitMs);
+    Result("load_frames", loadFrames);
+    World& w = *g.world;
+    auto* physics = w.Get<PhysicsWorld>();
+    GamePlayManager* manager = GamePlayManager::Instance;
+    Rigidbody* husband = manager->player->Object().GetComponent<Rigidbody>();
+    NavMeshAgent* wifeAgent = manager->wifeAI ? manager->wifeAI->Object().GetComponent<NavMeshAgent>() : nullptr;
+    manager->player->GetTransform().SetPosition(o.husbandAt);
+    for (int i = 0; i < 120; ++i) {
+        Hands(g, i);
+        g.Frame();
+    }
+    BareWorld bare;
+    if (!bare.Build(w, error)) {
+        std::fprintf(stderr, "bench_gameplay: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Blocks of frames take turns: a block of the engine, then the same frames replayed on the bare
+    // side, so both see the processor at the same speed.
+    constexpr int kBlock = 100;
+    std::vector<double> engineMs, bareMs;
+    std::vector<FrameRecord> records(kBlock);
+    double acc = 0.0;
+    int frame = 120, playLost = -1;
+    uint64_t rays = 0, casts = 0, overlaps = 0;
+    long steps = 0;
+    for (int done = 0; done < o.frames; done += kBlock) {
+        for (int i = 0; i < kBlock; ++i, ++frame) {
+            FrameRecord& r = records[static_cast<size_t>(i)];
+            auto before = physics->Queries();
+            Hands(g, frame);
+            auto start = Clock::now();
+            g.Frame();
+            engineMs.push_back(Ms(Clock::now() - start));
+            if (!g.InPlay() && playLost < 0) {
+                playLost = frame;
+                std::fprintf(stderr, "bench_gameplay: play ended at frame %d (paused %d, over %d, complete %d)\n", frame,
+                             manager->gamePauseFlag, manager->gameOverFlag, manager->gameCompleteFlag);
+            }
+            acc += 1.0 / 60.0;
+            r.steps = static_cast<int>(std::floor(acc / 0.02 + 1e-9));
+            acc -= r.steps * 0.02;
+            steps += r.steps;
+            const auto& after = physics->Queries();
+            r.rays = after.rays - before.rays;
+            r.sphereCasts = after.sphereCasts - before.sphereCasts;
+            r.overlaps = after.overlaps - before.overlaps;
+            rays += r.rays;
+            casts += r.sphereCasts;
+            overlaps += r.overlaps;
+            Vec3 h = husband ? husband->GetTransform().Position() : Vec3(0.0f);
+            Vec3 v = husband ? husband->Velocity() : Vec3(0.0f);
+            r.husband = btVector3(h.x, h.y, h.z);
+            r.husbandVelocity = btVector3(v.x, v.y, v.z);
+            if (Camera* camera = manager->player->playerCamera.Get()) {
+                Vec3 e = camera->GetTransform().Position(), f = camera->GetTransform().Forward();
+                r.eye = btVector3(e.x, e.y, e.z);
+                r.look = btVector3(f.x, f.y, f.z);
+            }
+            if (wifeAgent) {
+                WifeAI* wife = manager->wifeAI.Get();
+                Vec3 e = wife->fieldOfViewRayPoint ? wife->fieldOfViewRayPoint->GetTransform().Position()
+                                                   : wifeAgent->GetTransform().Position() + Vec3(0, 1.6f, 0);
+                r.sight = wife->visibilityDistance;
+                Vec3 d = wifeAgent->Destination();
+                r.wifeEye = btVector3(e.x, e.y, e.z);
+                r.destination = btVector3(d.x, d.y, d.z);
+            }
+        }
+        for (int i = 0; i < kBlock && !o.engineOnly; ++i) {
+            auto start = Clock::now();
+            bare.Frame(records[static_cast<size_t>(i)]);
+            bareMs.push_back(Ms(Clock::now() - start));
+        }
+    }
+    double engine = Median(engineMs), bareMedian = Median(bareMs);
+    Result("frame_ms", engine);
+    Result("bare_frame_ms", bareMedian);
+    Result("ratio", bareMedian > 0 ? engine / bareMedian : 0.0);
+    Result("frames", static_cast<double>(engineMs.size()));
+    Result("play_lost_at_frame", playLost);
+    Result("steps", static_cast<double>(steps));
+    Result("rays", static_cast<double>(rays));
+    Result("sphere_casts", static_cast<double>(casts));
+    Result("overlaps", static_cast<double>(overlaps));
+    Result("bare_objects", bare.Objects());
+    Result("engine_touching", static_cast<double>(physics->ContactCount()));
+    Result("bare_touching", bare.Touching());
+    Result("bare_pairs", bare.Pairs());
+    Result("colliders", static_cast<double>(physics->ColliderCount()));
+    Result("peak_rss_mb", PeakRssKb() / 1024.0);
+    g.Close();
+    return 0;
+}
+
+/// From the exec (the parent's clock reading, passed on the command line) to the end of the first
+/// frame of the splash scene, headless: the process's start, the type registry, the store, the
+/// content, the host, the splash scene read and built, its first frame.
+int RunCold(const Options& o, long long startNs) {
+    Game g;
+    std::string error;
+    Options fresh = o;
+    if (!g.Open(fresh, true, error)) {
+        std::fprintf(stderr, "bench_gameplay: %s\n", error.c_str());
+        return 1;
+    }
+    Log::SetEcho(false);
+    g.world->Scenes().LoadScene(0);
+    for (int i = 0; i < 60 && g.world->Scenes().ActiveSceneIndex() != 0; ++i) g.Frame();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    if (g.world->Scenes().ActiveSceneIndex() != 0) {
+        std::fprintf(stderr, "bench_gameplay: the splash scene did not come\n");
+        return 1;
+    }
+    Result("cold_start_ms", (ns - startNs) / 1e6);
+    Result("cold_peak_rss_mb", PeakRssKb() / 1024.0);
+    g.Close();
+    return 0;
+}
+
+/// The floor of a windowed run's memory: the window, the GL context (the driver and its threads), the
+/// renderer's shaders and one frame with nothing in it.
+int RunWindowFloor(const Options& o) {
+    Game g;
+    std::string error;
+    if (!g.Open(o, false, error) || !g.host->GetRenderer()) {
+        std::fprintf(stderr, "bench_gameplay: no window: %s\n", error.empty() ? "no renderer" : error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < 3; ++i) g.Frame();
+    Result("window_floor_rss_mb", PeakRssKb() / 1024.0);
+    g.Close();
+    return 0;
+}
+
+int RunWindow(const Options& o) {
+    Game g;
+    std::string error;
+    if (!g.Open(o, false, error) || !g.host->GetRenderer()) {
+        std::fprintf(stderr, "bench_gameplay: no window: %s\n", error.empty() ? "no renderer" : error.c_str());
+        return 1;
+    }
+    Log::SetEcho(false);
+    double waitMs = 0;
+    int loadFrames = 0;
+    if (LoadLevel(g, waitMs, loadFrames, error) < 0) {
+        std::fprintf(stderr, "bench_gameplay: %s\n", error.c_str());
+        return 1;
+    }
+    for (int q = 0; q < QualitySettings::LevelCount(); ++q) {
+        if (o.quality >= 0 && q != o.quality) continue;
+        QualitySettings::SetQualityLevel(q);
+        std::vector<double> ms;
+        int calls = 0;
+        // He stands where the level starts him, so every quality level draws the same view.
+        for (int i = 0; i < 20 + o.windowFrames; ++i) {
+            auto start = Clock::now();
+            g.Frame();
+            if (i >= 20) ms.push_back(Ms(Clock::now() - start));
+            calls = g.host->GetRenderer()->Stats().drawCalls;
+        }
+        Result("q" + std::to_string(q) + "_frame_ms", Median(ms));
+        Result("q" + std::to_string(q) + "_draw_calls", calls);
+    }
+    Result("window_in_play", g.InPlay() ? 1 : 0);
+    Result("window_peak_rss_mb", PeakRssKb() / 1024.0);
+    g.Close();
+    return 0;
+}
+
+// ---------------------------------------------------------------- the driver
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+std::string Shell(const char* command) {
+    std::string out;
+    if (FILE* pipe = popen(command, "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+int Drive(const Options& o, const std::string& self) {
+    char at[96];
+    std::snprintf(at, sizeof at, " --husband-at %g,%g,%g", o.husbandAt.x, o.husbandAt.y, o.husbandAt.z);
+    std::string common = "--level " + std::to_string(o.mode) + ":" + std::to_string(o.level) + at;
+    std::string pin;
+    if (o.cpu != "any") {
+        int cpu = o.cpu.empty() ? sched_getcpu() : std::atoi(o.cpu.c_str());
+        pin = "taskset -c " + std::to_string(cpu) + " ";
+    }
+    std::map<std::string, double> r;
+    bool ok = true;
+    std::string selfCmd = self;
+    // The parts run pinned to one processor (the goal is per core); the cold start is timed from here.
+    auto part = [&](const std::string& args, bool pinned = true) {
+        std::string command = (pinned ? pin : std::string()) + "'" + selfCmd + "' " + args;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return false;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) {
+            char key[128];
+            double value = 0;
+            if (std::sscanf(line, "result %127s %lf", key, &value) == 2) r[key] = value;
+        }
+        return pclose(pipe) == 0;
+    };
+    ok = part("--run-one play --frames " + std::to_string(o.frames) + " " + common) && ok;
+    std::vector<double> colds;
+    for (int i = 0; i < 5; ++i) {
+        if (!part("--run-one cold " + std::to_string(MonotonicNs()))) ok = false;
+        colds.push_back(r["cold_start_ms"]);
+    }
+    r["cold_start_ms"] = Median(colds);
+    bool window = o.window && std::getenv("DISPLAY");
+    if (window) {
+        std::string q = o.quality >= 0 ? " --quality " + std::to_string(o.quality) : "";
+        // Not pinned: software GL draws on several threads, as a graphics card would beside the game.
+        ok = part("--run-one window --window-frames " + std::to_string(o.windowFrames) + q + " " + common, false) && ok;
+        ok = part("--run-one window-floor", false) && ok;
+    }
+    if (!ok) std::fprintf(stderr, "bench_gameplay: a part failed (see above)\n");
+
+    std::printf("bench_gameplay: level %d:%d, %d frames a side headless%s\n", o.mode, o.level,
+                static_cast<int>(r["frames"]), pin.empty() ? "" : (", " + pin.substr(0, pin.size() - 1)).c_str());
+    std::printf("| measure | value | goal | |\n|---|---|---|---|\n");
+    std::printf("| frame work, median (headless, one core) | %.3f ms | <= 0.5 ms | %s |\n", r["frame_ms"],
+                Verdict(r["frame_ms"] <= 0.5));
+    std::printf("| the same world on bare Bullet + Detour | %.3f ms | | |\n", r["bare_frame_ms"]);
+    std::printf("| ratio engine / bare | %.2f | <= 1.3 | %s |\n", r["ratio"], Verdict(r["ratio"] <= 1.3));
+    std::printf("| level load (loading screen to first frame in play, waits left out) | %.1f ms | < 300 ms | %s |\n",
+                r["load_ms"], Verdict(r["load_ms"] < 300));
+    std::printf("| the first load ever (the navigation mesh baked, not yet cached) | %.1f ms | | |\n", r["load_first_ms"]);
+    std::printf("| cold start to the first splash frame (median of 5) | %.1f ms | < 300 ms | %s |\n",
+                r["cold_start_ms"], Verdict(r["cold_start_ms"] < 300));
+    std::printf("| peak memory, headless play | %.1f MB | < 200 MB | %s |\n", r["peak_rss_mb"],
+                Verdict(r["peak_rss_mb"] < 200));
+    if (window) {
+        std::printf("| peak memory, windowed | %.1f MB | < 200 MB | %s |\n", r["window_peak_rss_mb"],
+                    Verdict(r["window_peak_rss_mb"] < 200));
+        std::printf("| of which the window, GL context and shaders with nothing drawn | %.1f MB | | |\n",
+                    r["window_floor_rss_mb"]);
+        for (int q = 0; q < 4; ++q) {
+            std::string k = "q" + std::to_string(q);
+            if (!r.count(k + "_frame_ms")) continue;
+            std::printf("| windowed 1280x720 quality %d: frame, draw calls | %.2f ms, %d | | |\n", q, r[k + "_frame_ms"],
+                        static_cast<int>(r[k + "_draw_calls"]));
+        }
+        if (r["window_in_play"] != 1) std::printf("windowed: PLAY ENDED before the last quality level was measured\n");
+    }
+    std::printf("per frame: %.2f physics steps, %.2f rays, %.2f sphere casts, %.2f overlaps; %d colliders, %d objects in bare "
+                "Bullet; the wait frames of the load took %.1f ms over %d frames in all%s\n",
+                r["steps"] / std::max(1.0, r["frames"]), r["rays"] / std::max(1.0, r["frames"]),
+                r["sphere_casts"] / std::max(1.0, r["frames"]), r["overlaps"] / std::max(1.0, r["frames"]),
+                static_cast<int>(r["colliders"]), static_cast<int>(r["bare_objects"]), r["load_wait_frames_ms"],
+                static_cast<int>(r["load_frames"]),
+                r["play_lost_at_frame"] >= 0 ? " (PLAY ENDED during the measured frames)" : "");
+
+    if (!o.history.empty()) {
+        bool fresh = !std::filesystem::exists(o.history);
+        std::ofstream h(o.history, std::ios::app);
+        if (fresh)
+            h << "# date\tcommit\tlevel\tframe_ms\tbare_ms\tratio\tload_ms\tcold_ms\tpeak_mb\tq0_ms\tq1_ms\tq2_ms\tq3_ms\tq2_calls\tload_avg\n";
+        std::time_t now = std::time(nullptr);
+        char date[32];
+        std::strftime(date, sizeof date, "%Y-%m-%dT%H:%MZ", std::gmtime(&now));
+        std::string commit = Shell("git -C '" TIPTOE_SOURCE_DIR "' rev-parse --short HEAD 2>/dev/null");
+        std::string dirty = Shell("git -C '" TIPTOE_SOURCE_DIR "' status --porcelain --untracked-files=no 2>/dev/null");
+        double load[1] = {0};
+        getloadavg(load, 1);
+        char row[512];
+        std::snprintf(row, sizeof row, "%s\t%s%s\t%d:%d\t%.3f\t%.3f\t%.2f\t%.1f\t%.1f\t%.1f\t%.2f\t%.2f\t%.2f\t%.2f\t%d\t%.1f\n",
+                      date, commit.c_str(), dirty.empty() ? "" : "+", o.mode, o.level, r["frame_ms"], r["bare_frame_ms"],
+                      r["ratio"], r["load_ms"], r["cold_start_ms"], r["peak_rss_mb"], r["q0_frame_ms"], r["q1_frame_ms"],
+                      r["q2_frame_ms"], r["q3_frame_ms"], static_cast<int>(r["q2_draw_calls"]), load[0]);
+        h << row;
+        std::printf("appended to %s\n", o.history.c_str());
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 200, only = -1, scene = 2;
+    Options o;
+    std::string runOne;
+    long long coldStart = 0;
+    auto usage = [] {
+        std::fprintf(stderr,
+                     "usage: bench_gameplay [--level MODE:LEVEL] [--frames N] [--window-frames N] [--quality Q] "
+                     "[--no-window] [--history FILE|none] [--cpu N|any]\n");
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        if (a == "--frames" && i + 1 < argc) {
-            frames = std::max(20, std::atoi(argv[++i]));
-        } else if (a == "--quality" && i + 1 < argc) {
-            only = std::atoi(argv[++i]);
-        } else if (a == "--scene" && i + 1 < argc) {
-            scene = std::atoi(argv[++i]);
+        bool more = i + 1 < argc;
+        if (a == "--frames" && more) {
+            o.frames = std::max(100, std::atoi(argv[++i]));
+        } else if (a == "--window-frames" && more) {
+            o.windowFrames = std::max(10, std::atoi(argv[++i]));
+        } else if (a == "--quality" && more) {
+            o.quality = std::atoi(argv[++i]);
+        } else if (a == "--level" && more) {
+            if (std::sscanf(argv[++i], "%d:%d", &o.mode, &o.level) != 2 || o.mode < 0 || o.level < 0) return usage();
+        } else if (a == "--husband-at" && more) {
+            if (std::sscanf(argv[++i], "%f,%f,%f", &o.husbandAt.x, &o.husbandAt.y, &o.husbandAt.z) != 3) return usage();
+        } else if (a == "--engine-only") {
+            o.engineOnly = true;
+        } else if (a == "--no-window") {
+            o.window = false;
+        } else if (a == "--history" && more) {
+            o.history = argv[++i];
+            if (o.history == "none") o.history.clear();
+        } else if (a == "--cpu" && more) {
+            o.cpu = argv[++i];
+        } else if (a == "--run-one" && more) {
+            runOne = argv[++i];
+            if (runOne == "cold" && i + 1 < argc) coldStart = std::atoll(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_gameplay [--frames N] [--quality Q] [--scene N]\n");
-            return 2;
+            return usage();
         }
     }
-    RegisterAllTypes(TypeRegistry::Global());
-    World world;
-    auto store = PreferenceStore::OpenInMemory();
-    PlayerPrefs::Attach(store.get());
-    world.Provide<PreferenceStore>(store.get());
-    InstallPhysics(world);
-    InstallNavigation(world);
-    InstallAnimation(world);
-    HostOptions options;
-    options.vsync = false;
-    std::string error;
-    auto host = RealtimeHost::Create(world, options, error);
-    if (!host || !host->GetRenderer()) {
-        std::fprintf(stderr, "bench_gameplay: %s\n", host ? "no renderer (headless?)" : error.c_str());
-        return 1;
-    }
-    Log::SetEcho(false);
-    auto frame = [&] {
-        host->PumpEvents();
-        world.Frame(1.0f / 60.0f);
-        host->EndFrame();
-    };
-    if (!world.Scenes().SetContentRoot(TIPTOE_CONTENT_DIR)) return 1;
-    world.Scenes().SetWaitForReader(true);
-    world.Scenes().LoadScene(scene);
-    for (int i = 0; i < 600 && world.Scenes().ActiveSceneIndex() != scene; ++i) frame();
-    if (world.Scenes().ActiveSceneIndex() != scene) {
-        std::fprintf(stderr, "bench_gameplay: scene %d did not load\n", scene);
-        return 1;
-    }
-    // Past the start cut scene and the objective: press OK as the player would, then let play settle.
-    for (int i = 0; i < 240; ++i) {
-        frame();
-        if (GameObject* canvas = world.Find("Canvas"); canvas && i % 30 == 29) canvas->SendMessage("OkBtnClicked");
-    }
-    Light* sun = nullptr;
-    for (Light* l : world.FindObjectsOfType<Light>())
-        if (!l->IsLamp() && !sun) sun = l;
-
-    // Shadows on and off take turns in short blocks, so a change in the machine's load while the
-    // benchmark runs falls on both sides alike and the share stays readable on a busy machine.
-    auto measure = [&](int& callsOn, int& callsOff, double& msOn, double& msOff) {
-        std::vector<double> on, off;
-        constexpr int kBlock = 10, kSettle = 3;  // after a switch the shadow map is made again
-        for (int block = 0; block * kBlock < 2 * frames; ++block) {
-            bool shadows = block % 2 == 0;
-            if (sun) sun->shadows = shadows;
-            for (int i = 0; i < kSettle; ++i) frame();
-            auto last = Clock::now();
-            for (int i = 0; i < kBlock; ++i) {
-                frame();
-                auto now = Clock::now();
-                (shadows ? on : off).push_back(std::chrono::duration<double, std::milli>(now - last).count());
-                last = now;
-            }
-            (shadows ? callsOn : callsOff) = host->GetRenderer()->Stats().drawCalls;
-        }
-        if (sun) sun->shadows = true;
-        msOn = Median(on);
-        msOff = Median(off);
-    };
-    for (int q = 0; q < QualitySettings::LevelCount(); ++q) {
-        if (only >= 0 && q != only) continue;
-        QualitySettings::SetQualityLevel(q);
-        for (int i = 0; i < 20; ++i) frame();
-        int calls = 0, callsNoShadow = 0;
-        double withShadows = 0.0, without = 0.0;
-        measure(calls, callsNoShadow, withShadows, without);
-        std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d | sun shadows off: median_ms=%.3f "
-                    "draw_calls=%d | shadows' share=%.0f%% frames=%d\n",
-                    q, QualitySettings::Level(q).name, withShadows, calls, without, callsNoShadow,
-                    withShadows > 0 ? 100.0 * (withShadows - without) / withShadows : 0.0, frames);
-    }
-    world.Clear();
-    host.reset();
-    PlayerPrefs::Attach(nullptr);
-    return 0;
+    if (runOne == "play") return RunPlay(o);
+    if (runOne == "cold") return RunCold(o, coldStart);
+    if (runOne == "window") return RunWindow(o);
+    if (runOne == "window-floor") return RunWindowFloor(o);
+    if (!runOne.empty()) return usage();
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return Drive(o, ec ? std::string(argv[0]) : self.string());
 }

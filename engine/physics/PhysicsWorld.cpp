@@ -1171,6 +1171,7 @@ void PhysicsWorld::DeliverTo(GameObject& object, const Event& e, bool sideA) {
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                            int32_t layerMask, QueryTriggers triggers) const {
+    ++queries_.rays;
     float length = glm::length(direction);
     if (length <= 0.0f || !(maxDistance > 0.0f)) return false;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
@@ -1202,6 +1203,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 
 bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                               RaycastHit& hit, int32_t layerMask, QueryTriggers triggers) const {
+    ++queries_.sphereCasts;
     float length = glm::length(direction);
     if (length <= 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
@@ -1227,6 +1229,7 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
 
 size_t PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
                                    int32_t layerMask, QueryTriggers triggers) const {
+    ++queries_.overlaps;
     out.clear();
     if (!(radius > 0.0f)) return 0;
     struct Callback : btCollisionWorld::ContactResultCallback {

@@ -107,6 +107,11 @@ public:
     size_t BodyCount() const { return bodies_.size(); }
     /// Pairs touching after the last step (trigger overlaps and contacts).
     size_t ContactCount() const { return previous_.size(); }
+    /// Queries asked of this world so far (the benchmarks repeat the same number on bare Bullet).
+    struct QueryCounts {
+        uint64_t rays = 0, sphereCasts = 0, overlaps = 0;
+    };
+    const QueryCounts& Queries() const { return queries_; }
 
     void FixedStep(World& world, float step) override;
 
@@ -125,6 +130,7 @@ public:
     void EditSettings(Rigidbody& body);
 
 private:
+    mutable QueryCounts queries_;
     struct Bullet;
     class PairFilter;
     class BodyMotion;
