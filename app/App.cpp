@@ -17,6 +17,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/FrameLoop.h"
@@ -91,6 +92,7 @@ void StartScenesAlike(World& world, uint64_t seed) {
     world.Scenes().SetSceneStart([&world, seed](int) {
         world.RestartFixedClock();
         world.GetRandom().Seed(seed);
+        if (auto* physics = world.Get<PhysicsWorld>()) physics->RestartWhenEmpty();
     });
 }
 

@@ -232,17 +232,28 @@ bool PhysicsWorld::IgnoredPair(uint32_t idA, uint32_t idB) const {
     return std::binary_search(ignored_.begin(), ignored_.end(), PairKey(idA, idB));
 }
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<Bullet>()) {
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     // Process-wide Bullet settings: every world combines materials the same way.
     gCalculateCombinedFrictionCallback = &MinFriction;
     gCalculateCombinedRestitutionCallback = &MinRestitution;
     std::fill(std::begin(matrix_), std::end(matrix_), ~0u);
     filter_ = std::make_unique<PairFilter>(*this);
+    MakeBullet();
+    step_ = world.GetTime().FixedDeltaTime();
+}
+
+void PhysicsWorld::MakeBullet() {
+    bullet_ = std::make_unique<Bullet>();
     bullet_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     bullet_->world.setGravity(ToBt(gravity_));
     // Static objects are moved by us (with updateSingleAabb), so Bullet need not refresh every box.
     bullet_->world.setForceUpdateAllAabbs(false);
-    step_ = world.GetTime().FixedDeltaTime();
+}
+
+bool PhysicsWorld::RestartWhenEmpty() {
+    if (bullet_->world.getNumCollisionObjects() > 0) return false;
+    MakeBullet();
+    return true;
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -66,6 +66,10 @@ class PhysicsWorld : public Subsystem {
 public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
+    /// With nothing left in it (between two scenes), starts Bullet afresh: its broad phase keeps the shape
+    /// of what it held before, which orders the contacts of the next scene. So a scene plays the same
+    /// whatever scenes ran before it. Returns whether it did.
+    bool RestartWhenEmpty();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -213,6 +217,7 @@ private:
     World& world_;
     std::unique_ptr<PairFilter> filter_;  // outlives the Bullet world that calls it
     std::unique_ptr<Bullet> bullet_;
+    void MakeBullet();
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
