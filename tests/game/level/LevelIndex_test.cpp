@@ -21,7 +21,7 @@ TEST(LevelIndexTest, ReadsEveryModeAndLevelInOrder) {
     LevelIndex index = Parse(R"({"comment": "two modes", "modes": [
         {"name": "Quiet Morning", "levels": [{"id": "kettle_on", "template": "levels/a.json"},
                                               {"id": "salty_tea", "template": "levels/b.json"}]},
-        {"name": "Late Night", "levels": [{"id": "night_01", "template": "levels/a.json"}]}]})");
+        {"name": "Late Night", "levels": [{"id": "midnight_snack", "template": "levels/a.json"}]}]})");
     EXPECT_TRUE(index.Clean()) << ::testing::PrintToString(index.errors);
     ASSERT_EQ(index.modes.size(), 2u);
     EXPECT_EQ(index.modes[0].name, "Quiet Morning");
