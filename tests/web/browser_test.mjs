@@ -3,8 +3,8 @@
 //   cross-promotion pictures come from a loopback server and are decoded in the page, the console
 //   carries the game's lines at their levels and no errors;
 // - a reload: the saves are found again; the mouse: no look without pointer lock, a click locks it and
-//   the mouse turns the view, one Escape (the browser's) pauses at once, Resume locks it again, a lost
-//   lock pauses too, Quit shows a page to play again;
+//   the mouse turns the view, one Escape (the browser's) pauses at once, Resume locks it again, a tab
+//   switch (which ends the lock) pauses too, Quit shows a page to play again;
 // - a phone-shaped visit (touch, device pixel ratio 3, the shipped settings): the canvas at the phone's
 //   first quality level, nothing refused or missing, each touch control by what it does (the item
 //   button picks up, a drag turns, the stick walks, Jump lifts, Crouch lowers, Zoom narrows the view
@@ -530,10 +530,18 @@ async function desktopVisits(page, base, pictures, picturesBase) {
     await moveMouse(page, 10, centre);
     await readUntil(page, 'field Player Transform.eulerAngles', (v) => turned(before, v) > 2, 'the mouse turns the view after Resume');
   });
-  await check('losing the lock another way (focus, a tab switch) pauses play too', async () => {
-    // What the browser does when the page loses focus or its tab: it ends the lock.
-    await page.eval('document.exitPointerLock(); true');
-    await readUntil(page, 'active Canvas/Pause', (v) => v === true, 'the pause screen after the lock was lost', 10);
+  await check('a switch to another tab ends the lock and play is paused on coming back', async () => {
+    if (!(await lockState(page)).locked) throw new Error('the pointer is not locked before the switch');
+    const other = await page.browserSend('Target.createTarget', { url: 'about:blank' });
+    try {
+      await page.browserSend('Target.activateTarget', { targetId: other.targetId });
+      await page.waitFor('document.visibilityState === "hidden"', 'the game\'s tab to be hidden', 10);
+      if ((await lockState(page)).locked) throw new Error('the pointer is still locked with the tab hidden');
+    } finally {
+      await page.browserSend('Target.activateTarget', { targetId: page.targetId });
+      await page.browserSend('Target.closeTarget', { targetId: other.targetId });
+    }
+    await readUntil(page, 'active Canvas/Pause', (v) => v === true, 'the pause screen after the tab switch', 10);
   });
   await check('Quit in the menu shows a page to play again', async () => {
     await run(page, ['load-scene 1']);
