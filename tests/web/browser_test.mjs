@@ -568,8 +568,9 @@ async function phoneVisit(page, base) {
     'field Player/Joint/Camera Camera.fieldOfView', 'active Canvas/Controls/Joystick', 'exists Player/Joint/Camera/Hand/Kettle',
     'active Canvas/Action', 'active TestRoom/PlayArea/StoveGlow'];
   // As a phone comes to the page the first time: no settings of its own, the shipped catalogue link.
-  // The husband looks down at the kettle on the table, so the blue button offers it.
-  const script = ['#! --scene 2', ...intoLevel, 'axis "Mouse Y" -0.81', 'frames 10', 'axis-clear "Mouse Y"',
+  // The wife stands still and sees nothing (the controls are tried wherever the stick took him), and
+  // the husband looks down at the kettle on the table, so the blue button offers it.
+  const script = ['#! --scene 2', ...intoLevel, 'set Wife WifeAI.enabled false', 'axis "Mouse Y" -0.81', 'frames 10', 'axis-clear "Mouse Y"',
     'wait-until active Canvas/PickDrop true within 30', 'echo web: touch now'];
   await startGame(page, base, (hooks) => script.concat(hooks ? ['wait-real 600'] : watch(subjects, 3000)),
     { prepare: forget('/data/settings.json') + forget('/data/game_config.json') });
