@@ -684,7 +684,8 @@ async function phoneVisit(page, base) {
 async function frameRate(page, base, screen, quality) {
   await page.emulate(screen);
   const extra = quality === null ? [] : ['--quality', String(quality)];
-  await startGame(page, base, ['#! --scene 2', ...intoLevel, 'echo web: measure now', 'wait-real 600'],
+  // The wife stands still: a catch would end the level under the measurement.
+  await startGame(page, base, ['#! --scene 2', ...intoLevel, 'set Wife WifeAI.enabled false', 'echo web: measure now', 'wait-real 600'],
     { extra, prepare: forget('/data/settings.json') });
   await page.waitFor(hasLine('web: measure now'), 'the level', 120);
   await sleep(1000);
