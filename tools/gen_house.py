@@ -630,12 +630,79 @@ def plan():
         "cacheFile": "navmesh/house.navmesh", "agentRadius": 0.3, "agentHeight": 1.8, "agentMaxClimb": 0.35,
         "agentMaxSlope": 40, "cellSize": 0.1, "cellHeight": 0.05}}]}
 
+    built_rooms = [r.build() for r in rooms.values()]
+    portals = render_rooms(rooms, built_rooms, stairs, doors, outside, garden)
     house = {"name": "House", "children": [
-        {"name": "Rooms", "children": [r.build() for r in rooms.values()]},
+        {"name": "Rooms", "children": built_rooms},
         stairs, doors, outside, garden,
         {"name": "Lamps", "children": lamps},
-        areas, nav]}
+        areas, nav, portals]}
     return house
+
+
+# ---------------------------------------------------------------- what the renderer sees of the house
+
+def room_box(r):
+    """A room's box, as its area volume: from under its floor to its ceiling."""
+    y0, y1 = FLOOR_TOP[r.level] - 0.1, CEILING[r.level] + (0.1 if r.level == 0 else 0.0)
+    return [r.x0, y0, r.z0], [r.x1, y1, r.z1]
+
+
+def room_at(rooms, p):
+    for r in rooms.values():
+        lo, hi = room_box(r)
+        if all(a <= v <= b for a, v, b in zip(lo, p, hi)):
+            return r.name
+    return "Outside"
+
+
+def render_room(name, box=None):
+    fields = {"room": name}
+    if box:
+        lo, hi = box
+        fields["center"] = r3([(a + b) / 2 for a, b in zip(lo, hi)])
+        fields["size"] = r3([b - a for a, b in zip(lo, hi)])
+    return {"type": "RenderRoom", "fields": fields}
+
+
+def render_rooms(rooms, built_rooms, stairs, doors, outside, garden):
+    """Files the house's pieces under the rooms the renderer culls by (each room's box is its area volume;
+    the stairs stand in the lower gallery, the shell and the garden are the outside, each door leaf is in
+    the room it swings into) and returns House/Portals: one opening for every door and window, the open
+    wall between the lower gallery and the hall, and the stair well."""
+    for r, obj in zip(rooms.values(), built_rooms):
+        obj["components"].append(render_room(r.name, room_box(r)))
+    stairs["components"].append(render_room("GalleryDown"))
+    outside["components"].append(render_room("Outside"))
+    garden["components"].append(render_room("Outside"))
+    for leaf in doors["children"]:
+        leaf["components"].append(render_room(room_at(rooms, leaf["position"])))
+
+    portals = []
+
+    def portal(name, pos, rotation, size, back, front):
+        portals.append({"name": name, "position": r3(pos), "rotation": r3(rotation), "components": [
+            {"type": "RenderPortal", "fields": {"back": back, "front": front, "size": r3(size)}}]})
+
+    for i, o in enumerate(OPENINGS):
+        mid = (o.bottom + o.top) / 2
+        if o.axis == "x":  # a wall at z = line: the opening's +z is the world's +z
+            pos, rot = [o.center, mid, o.line], [0, 0, 0]
+            back, front = room_at(rooms, [o.center, mid, o.line - 0.15]), room_at(rooms, [o.center, mid, o.line + 0.15])
+        else:  # a wall at x = line: turned so its +z is the world's +x
+            pos, rot = [o.line, mid, o.center], [0, 90, 0]
+            back, front = room_at(rooms, [o.line - 0.15, mid, o.center]), room_at(rooms, [o.line + 0.15, mid, o.center])
+        if back != front:
+            portal(f"{o.kind.capitalize()} {i}", pos, rot, [o.width, o.top - o.bottom], back, front)
+    # The lower gallery and the hall share one open side (z = 0).
+    portal("Gallery to hall", [0.0, 1.5, 0.0], [0, 0, 0], [5.0, 3.2], "GalleryDown", "HallDown")
+    # The stair well: a hole in the upper floor, its +z turned up, on the line between the two galleries'
+    # boxes. The top step stands 0.1 m above that line, so the opening is 0.3 m wider all round to show it.
+    wx0, wx1, wz0, wz1 = WELL
+    y = CEILING[0] + 0.1
+    portal("Stair well", [(wx0 + wx1) / 2, y, (wz0 + wz1) / 2], [-90, 0, 0], [wx1 - wx0 + 0.6, wz1 - wz0 + 0.6],
+           "GalleryDown", "GalleryUp")
+    return {"name": "Portals", "children": portals}
 
 
 # ---------------------------------------------------------------- level fixtures

@@ -51,6 +51,7 @@ public:
     std::shared_ptr<const Mesh> resolvedMesh;
     std::string resolvedName;  // the `mesh` value resolvedMesh was made from
     int rendererSlot = -1;
+    int roomId = -1;  // the room it is filed under (RenderRoom above it when enabled), -1 for none
 
 private:
     unsigned blendVersion_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRoom.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StaticBatch.h"
 #include "engine/render/Texture.h"
@@ -18,6 +19,8 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<Camera>("Camera");
     registry.Register<Light>("Light");
     registry.Register<StaticBatch>("StaticBatch");
+    registry.Register<RenderRoom>("RenderRoom");
+    registry.Register<RenderPortal>("RenderPortal");
 }
 
 Renderer* InstallRenderer(World& world, Window& window, std::string& error) {
@@ -31,6 +34,12 @@ Renderer* InstallRenderer(World& world, Window& window, std::string& error) {
     }
     for (auto* l : world.FindObjectsOfType<Light>()) {
         if (l->IsActiveAndEnabled()) r.Add(l);
+    }
+    for (auto* room : world.FindObjectsOfType<RenderRoom>()) {
+        if (room->IsActiveAndEnabled()) r.Add(room);
+    }
+    for (auto* p : world.FindObjectsOfType<RenderPortal>()) {
+        if (p->IsActiveAndEnabled()) r.Add(p);
     }
     for (auto* m : world.FindObjectsOfType<MeshRenderer>()) {
         if (m->IsActiveAndEnabled()) r.Add(m);

@@ -18,6 +18,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderRoom.h"
+#include "engine/render/RoomVisibility.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
@@ -127,6 +129,19 @@ std::array<Plane, 6> FrustumPlanes(const Mat4& m) {
     return planes;
 }
 
+/// The frustum narrowed to the screen rectangle x0..x1, y0..y1 (normalised device coordinates).
+std::array<Plane, 6> FrustumPlanes(const Mat4& m, float x0, float x1, float y0, float y1) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    std::array<Vec4, 6> raw{r0 - x0 * r3, x1 * r3 - r0, r1 - y0 * r3, y1 * r3 - r1, r3 + r2, r3 - r2};
+    std::array<Plane, 6> planes{};
+    for (int i = 0; i < 6; ++i) {
+        float len = std::max(glm::length(Vec3(raw[i])), 1e-12f);
+        planes[i] = Plane{Vec3(raw[i]) / len, raw[i].w / len};
+    }
+    return planes;
+}
+
 bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
     for (const Plane& p : planes) {
         if (glm::dot(p.n, c) + p.d < -r) return false;
@@ -167,6 +182,9 @@ struct Renderer::Impl {
         float distance = 0.0f;
         int lightCount = 0;
         std::array<uint16_t, shaders::kMaxLightsPerObject> lights{};
+        /// The part of the screen its room is seen through (normalised device coordinates): drawing is
+        /// cut to it, so a room seen through a doorway costs the doorway's pixels only.
+        ScreenRect clip = ScreenRect::Full();
     };
     // A lamp as the shader gets it, for one frame.
     struct LampData {
@@ -174,6 +192,7 @@ struct Renderer::Impl {
         Vec4 color{0.0f};  // linear, times intensity
         Vec4 spot{0.0f, 0.0f, 0.0f, -2.0f};
         float strength = 0.0f;
+        int room = -1;
     };
     // The sun's part of one frame.
     struct SunState {
@@ -210,6 +229,12 @@ struct Renderer::Impl {
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
     std::vector<OverlayPainter*> overlays;
+    std::vector<RenderRoom*> rooms;
+    std::vector<RenderPortal*> portals;
+    std::unordered_map<std::string, int> roomIds;  // room names, numbered as first met; never shrinks
+    RoomGraph roomGraph;                            // this frame's, from the rooms and portals
+    std::vector<char> shadowRooms;                  // rooms some camera sees this frame, by room id
+    bool shadowRoomsKnown = false;                  // false: the shadow pass takes every room
 
     LitProgram lit;
     DepthProgram depth;
@@ -230,6 +255,7 @@ struct Renderer::Impl {
     std::vector<LampData> lamps;       // the frame's lamps
     std::vector<uint16_t> lampsInView;  // of those, the ones that reach into the current pass's view
     RenderStats stats;
+    RenderOptions options;
     FrameRecord* capture = nullptr;
     FrameRecord* recording = nullptr;
 
@@ -256,7 +282,10 @@ struct Renderer::Impl {
     void ReleaseSceneTarget();
     const Mesh* Resolve(MeshRenderer& r);
     void Collect(const Mat4& viewProj, int mask, const Vec3& eye, bool casters);
-    void DrawItems(const Mat4& viewProj, FrameRecord::Pass* pass);
+    int RoomId(const std::string& name);
+    void BuildRoomGraph();
+    void FindShadowRooms(const std::vector<Camera*>& order, int sw, int sh);
+    void DrawItems(const Mat4& viewProj, const Vec4& viewport, FrameRecord::Pass* pass);
     void DrawDepthItems(const Mat4& viewProj, FrameRecord::Pass* pass);
     void DrawOverlay(int width, int height);
     void Record(FrameRecord::Pass* pass, const Item& item);
@@ -593,23 +622,64 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
     items.clear();
     transparent.clear();
     const auto planes = FrustumPlanes(viewProj);
+    // The rooms this camera sees (the sun's shadows come from anywhere, so its pass looks at them all).
+    RoomView view;
+    if (!casters && options.roomCulling) view = RoomView::Compute(roomGraph, viewProj, eye);
     if (!casters) {
         lampsInView.clear();
         for (size_t i = 0; i < lamps.size(); ++i) {
+            if (!view.LampSeen(roomGraph, lamps[i].room)) continue;
             if (SphereVisible(planes, Vec3(lamps[i].positionRange), lamps[i].positionRange.w))
                 lampsInView.push_back(static_cast<uint16_t>(i));
         }
     }
+    // A room seen through an opening shows only what lies inside the part of the screen it is seen
+    // through: the view's frustum narrowed to that rectangle, one per room, made when first needed.
+    std::vector<std::array<Plane, 6>> roomPlanes;
+    std::vector<char> roomPlanesMade;
+    if (view.active) {
+        roomPlanes.resize(view.seen.size());
+        roomPlanesMade.assign(view.seen.size(), 0);
+    }
+    auto planesOf = [&](int room) -> const std::array<Plane, 6>& {
+        if (room < 0 || !view.active || !roomPlanesMade[static_cast<size_t>(room)]) {
+            if (room < 0 || !view.active) return planes;
+            const ScreenRect& s = view.seen[static_cast<size_t>(room)];
+            roomPlanes[static_cast<size_t>(room)] = FrustumPlanes(viewProj, s.x0, s.x1, s.y0, s.y1);
+            roomPlanesMade[static_cast<size_t>(room)] = 1;
+        }
+        return roomPlanes[static_cast<size_t>(room)];
+    };
     for (MeshRenderer* r : renderers) {
         if (!(static_cast<unsigned>(mask) & (1u << r->Object().Layer()))) continue;
         if (casters && (!r->castShadows || r->color.a < 1.0f)) continue;
+        // The sun reaches into a room only through its openings, and what stands in a room shades only
+        // that room: the shadow map needs the rooms some camera sees, the outside, and what is filed
+        // under no room.
+        if (casters && shadowRoomsKnown && r->roomId >= 0 && static_cast<size_t>(r->roomId) < shadowRooms.size() &&
+            !shadowRooms[static_cast<size_t>(r->roomId)]) {
+            ++stats.roomCulled;
+            continue;
+        }
         const Mesh* mesh = Resolve(*r);
         if (!mesh || mesh->indices.empty()) continue;
         const Mat4& model = r->GetTransform().LocalToWorld();
         Vec3 center = Vec3(model * Vec4(mesh->boundsCenter, 1.0f));
         float scale =
             std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        if (!SphereVisible(planes, center, mesh->boundsRadius * scale)) {
+        const float radius = mesh->boundsRadius * scale;
+        ScreenRect clip = ScreenRect::Full();
+        const bool filed = view.active && r->roomId >= 0 && static_cast<size_t>(r->roomId) < roomGraph.rooms.size() &&
+                           roomGraph.rooms[static_cast<size_t>(r->roomId)].present;
+        if (view.active) {
+            const bool seen = filed ? view.Seen(roomGraph, r->roomId) : view.SeenLoose(roomGraph, center, radius);
+            if (!seen || (filed && !SphereVisible(planesOf(r->roomId), center, radius))) {
+                ++stats.roomCulled;
+                continue;
+            }
+            if (filed) clip = view.seen[static_cast<size_t>(r->roomId)];
+        }
+        if (!SphereVisible(planes, center, radius)) {
             ++stats.culled;
             continue;
         }
@@ -618,7 +688,8 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
         item.mesh = mesh;
         item.model = model;
         item.center = center;
-        item.radius = mesh->boundsRadius * scale;
+        item.radius = radius;
+        item.clip = clip;
         if (!casters) {
             item.texture = r->texture.empty() ? nullptr : textures.Get(r->texture).get();
             item.normalMap = r->normalMap.empty() ? nullptr : textures.Get(r->normalMap).get();
@@ -627,14 +698,103 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
         item.distance = glm::length(center - eye);
         (r->color.a < 1.0f ? transparent : items).push_back(item);
     }
-    // Fewer state changes: group by texture, then mesh. Transparent ones go back to front.
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.texture != b.texture) return a.texture < b.texture;
-        if (a.normalMap != b.normalMap) return a.normalMap < b.normalMap;
-        return a.mesh < b.mesh;
-    });
+    // Opaque ones nearest first: on software GL the pixels are the cost, and a surface drawn behind one
+    // already there fails the depth test before its shading. The shadow pass writes depth only, so there
+    // fewer state changes (grouped by mesh) are worth more. Transparent ones go back to front.
+    if (casters || !options.frontToBack) {
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.texture != b.texture) return a.texture < b.texture;
+            if (a.normalMap != b.normalMap) return a.normalMap < b.normalMap;
+            return a.mesh < b.mesh;
+        });
+    } else {
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    }
     std::sort(transparent.begin(), transparent.end(),
               [](const Item& a, const Item& b) { return a.distance > b.distance; });
+}
+
+int Renderer::Impl::RoomId(const std::string& name) {
+    auto [it, added] = roomIds.emplace(name, static_cast<int>(roomIds.size()));
+    return it->second;
+}
+
+// The rooms' boxes and the openings in world space, as they stand this frame.
+void Renderer::Impl::BuildRoomGraph() {
+    roomGraph.rooms.assign(roomIds.size(), RoomGraph::Room{});
+    roomGraph.portals.clear();
+    if (rooms.empty()) return;
+    for (RenderRoom* r : rooms) {
+        RoomGraph::Room& room = roomGraph.rooms[static_cast<size_t>(RoomId(r->room))];
+        room.present = true;
+        if (!r->HasBox()) continue;
+        const Mat4& m = r->GetTransform().LocalToWorld();
+        RoomBox box{Vec3(1e30f), Vec3(-1e30f)};
+        for (int i = 0; i < 8; ++i) {
+            Vec3 corner = r->center + r->size * 0.5f * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+            Vec3 w = Vec3(m * Vec4(corner, 1.0f));
+            box.min = glm::min(box.min, w);
+            box.max = glm::max(box.max, w);
+        }
+        room.boxes.push_back(box);
+    }
+    for (RenderPortal* p : portals) {
+        auto back = roomIds.find(p->back), front = roomIds.find(p->front);
+        if (back == roomIds.end() || front == roomIds.end()) continue;  // leads to no room: nothing to see
+        RoomGraph::Portal portal;
+        portal.back = back->second;
+        portal.front = front->second;
+        const Mat4& m = p->GetTransform().LocalToWorld();
+        const Vec2 h = p->size * 0.5f;
+        const Vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+        for (int i = 0; i < 4; ++i) portal.corners[i] = Vec3(m * Vec4(corners[i], 0.0f, 1.0f));
+        portal.normal = glm::normalize(Vec3(m[2]));
+        roomGraph.portals.push_back(portal);
+    }
+    roomGraph.Join();
+}
+
+namespace {
+
+/// True when a screen camera drawn later clears the colour over all of this one's rectangle, so nothing
+/// this one draws would stay on the screen.
+bool Overdrawn(const std::vector<Camera*>& order, size_t index) {
+    const Camera& c = *order[index];
+    if (!c.targetTexture.empty()) return false;
+    const Vec4 r = glm::clamp(c.rect, Vec4(0.0f), Vec4(1.0f));
+    for (size_t j = index + 1; j < order.size(); ++j) {
+        const Camera& later = *order[j];
+        if (!later.targetTexture.empty() || later.clearFlags != CameraClear::SolidColor) continue;
+        const Vec4 l = glm::clamp(later.rect, Vec4(0.0f), Vec4(1.0f));
+        if (l.x <= r.x && l.y <= r.y && l.x + l.z >= r.x + r.z && l.y + l.w >= r.y + r.w) return true;
+    }
+    return false;
+}
+
+int Clamped(float v, int size) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(size)); }
+
+/// The camera's view-projection for a target of tw x th pixels (its rect's share of them).
+Mat4 CameraViewProj(const Camera& cam, int tw, int th) {
+    const int w = std::max(1, Clamped(cam.rect.z, tw)), h = std::max(1, Clamped(cam.rect.w, th));
+    return cam.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam.ViewMatrix();
+}
+
+}  // namespace
+
+void Renderer::Impl::FindShadowRooms(const std::vector<Camera*>& order, int sw, int sh) {
+    shadowRoomsKnown = options.roomCulling && !rooms.empty();
+    shadowRooms.assign(roomGraph.rooms.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        Camera* c = order[i];
+        if (!shadowRoomsKnown) break;
+        if (options.skipCoveredCameras && Overdrawn(order, i)) continue;
+        const bool target = !c->targetTexture.empty();
+        const int tw = target ? std::max(1, static_cast<int>(c->targetSize.x)) : sw;
+        const int th = target ? std::max(1, static_cast<int>(c->targetSize.y)) : sh;
+        const RoomView v = RoomView::Compute(roomGraph, CameraViewProj(*c, tw, th), c->GetTransform().Position());
+        if (!v.active) shadowRoomsKnown = false;
+        for (size_t i = 0; shadowRoomsKnown && i < v.seen.size(); ++i) shadowRooms[i] |= v.Seen(roomGraph, static_cast<int>(i));
+    }
 }
 
 void Renderer::Impl::CollectLamps() {
@@ -650,6 +810,7 @@ void Renderer::Impl::CollectLamps() {
             d.spot = Vec4(l->Direction(), std::cos(half));
         }
         d.strength = l->intensity * std::max({d.color.r, d.color.g, d.color.b});
+        d.room = roomGraph.RoomAt(Vec3(d.positionRange));
         lamps.push_back(d);
     }
 }
@@ -659,8 +820,10 @@ void Renderer::Impl::CollectLamps() {
 void Renderer::Impl::AssignLamps(Item& item) const {
     item.lightCount = 0;
     std::array<float, shaders::kMaxLightsPerObject> score{};
+    const int room = item.renderer->roomId;
     for (uint16_t index : lampsInView) {
         const LampData& lamp = lamps[index];
+        if (options.roomCulling && !roomGraph.Near(lamp.room, room)) continue;
         float gap = glm::length(Vec3(lamp.positionRange) - item.center) - item.radius;
         if (gap >= lamp.positionRange.w) continue;
         float d = std::max(gap, 0.0f);
@@ -728,8 +891,27 @@ void Renderer::Impl::SetLampUniforms(const Item& item) {
     glUniform4fv(lit.lightSpot, item.lightCount, &spot[0][0]);
 }
 
-void Renderer::Impl::DrawItems(const Mat4& viewProj, FrameRecord::Pass* pass) {
+void Renderer::Impl::DrawItems(const Mat4& viewProj, const Vec4& viewport, FrameRecord::Pass* pass) {
     glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    // Items of a room seen through an opening are cut to the opening's rectangle on the screen (rounded
+    // outwards to whole pixels); the rest draw unclipped.
+    ScreenRect boundClip = ScreenRect::Full();
+    auto applyClip = [&](const ScreenRect& c) {
+        if (c.x0 == boundClip.x0 && c.y0 == boundClip.y0 && c.x1 == boundClip.x1 && c.y1 == boundClip.y1) return;
+        boundClip = c;
+        const ScreenRect full = ScreenRect::Full();
+        if (c.x0 <= full.x0 && c.y0 <= full.y0 && c.x1 >= full.x1 && c.y1 >= full.y1) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        const float px0 = std::floor(viewport.x + (c.x0 + 1.0f) * 0.5f * viewport.z) - 1.0f;
+        const float py0 = std::floor(viewport.y + (c.y0 + 1.0f) * 0.5f * viewport.w) - 1.0f;
+        const float px1 = std::ceil(viewport.x + (c.x1 + 1.0f) * 0.5f * viewport.z) + 1.0f;
+        const float py1 = std::ceil(viewport.y + (c.y1 + 1.0f) * 0.5f * viewport.w) + 1.0f;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(px0), static_cast<GLint>(py0), static_cast<GLsizei>(px1 - px0),
+                  static_cast<GLsizei>(py1 - py0));
+    };
     auto drawList = [&](std::vector<Item>& list) {
         const GpuMesh* boundMesh = nullptr;
         Texture* boundTexture = reinterpret_cast<Texture*>(1);
@@ -738,6 +920,7 @@ void Renderer::Impl::DrawItems(const Mat4& viewProj, FrameRecord::Pass* pass) {
         std::array<uint16_t, shaders::kMaxLightsPerObject> boundLights{};
         for (const Item& item : list) {
             MeshRenderer& r = *item.renderer;
+            applyClip(item.clip);
             const GpuMesh* gpu = MeshFor(r, *item.mesh);
             if (gpu != boundMesh) {
                 glBindVertexArray(gpu->vao);
@@ -780,6 +963,7 @@ void Renderer::Impl::DrawItems(const Mat4& viewProj, FrameRecord::Pass* pass) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::Impl::DrawDepthItems(const Mat4& viewProj, FrameRecord::Pass* pass) {
@@ -927,7 +1111,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, int tw, int th, FrameRecord::PassKi
     if (clearColor) glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
     glClear((clearColor ? GL_COLOR_BUFFER_BIT : 0) | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
-    Mat4 viewProj = cam.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam.ViewMatrix();
+    Mat4 viewProj = CameraViewProj(cam, tw, th);
     Collect(viewProj, cam.cullingMask, cam.GetTransform().Position(), false);
     FrameRecord::Pass* pass = nullptr;
     if (recording) {
@@ -940,7 +1124,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, int tw, int th, FrameRecord::PassKi
         pass->clearDepth = clearDepth;
         pass->clear = cam.backgroundColor;
     }
-    DrawItems(viewProj, pass);
+    DrawItems(viewProj, Vec4(x, y, w, h), pass);
 }
 
 // Cameras that draw into textures (the wife's view) go first, so the screen can show them.
@@ -962,8 +1146,11 @@ void Renderer::Impl::DrawScreenCameras(const std::vector<Camera*>& order, int sw
     glViewport(0, 0, sw, sh);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (Camera* c : order) {
-        if (c->targetTexture.empty()) DrawCamera(*c, sw, sh, FrameRecord::PassKind::Screen, nullptr);
+    for (size_t i = 0; i < order.size(); ++i) {
+        // A camera whose whole picture a later one paints over is not drawn (a scene's idle camera under
+        // the player's).
+        if (order[i]->targetTexture.empty() && !(options.skipCoveredCameras && Overdrawn(order, i)))
+            DrawCamera(*order[i], sw, sh, FrameRecord::PassKind::Screen, nullptr);
     }
     glBindVertexArray(0);
 }
@@ -1028,7 +1215,11 @@ void Renderer::Impl::Draw() {
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    if (sun.shadows) DrawShadowMap(*view, quality, sun);
+    BuildRoomGraph();
+    if (sun.shadows) {
+        FindShadowRooms(order, sw, sh);
+        DrawShadowMap(*view, quality, sun);
+    }
     ApplySun(sun, quality);
     CollectLamps();
 
@@ -1089,6 +1280,8 @@ bool Renderer::Screenshot(const std::filesystem::path& file) {
 
 void Renderer::Add(MeshRenderer* r) {
     if (r->rendererSlot >= 0) return;
+    RenderRoom* room = r->Object().GetComponentInParent<RenderRoom>();
+    r->roomId = room ? impl_->RoomId(room->room) : -1;
     r->rendererSlot = static_cast<int>(impl_->renderers.size());
     impl_->renderers.push_back(r);
 }
@@ -1125,6 +1318,21 @@ void Renderer::Add(Light* l) {
 void Renderer::Remove(Light* l) {
     std::erase(impl_->lights, l);
 }
+void Renderer::Add(RenderRoom* room) {
+    impl_->RoomId(room->room);
+    if (std::find(impl_->rooms.begin(), impl_->rooms.end(), room) == impl_->rooms.end())
+        impl_->rooms.push_back(room);
+}
+void Renderer::Remove(RenderRoom* room) {
+    std::erase(impl_->rooms, room);
+}
+void Renderer::Add(RenderPortal* portal) {
+    if (std::find(impl_->portals.begin(), impl_->portals.end(), portal) == impl_->portals.end())
+        impl_->portals.push_back(portal);
+}
+void Renderer::Remove(RenderPortal* portal) {
+    std::erase(impl_->portals, portal);
+}
 void Renderer::AddOverlay(OverlayPainter* p) {
     impl_->overlays.push_back(p);
 }
@@ -1139,6 +1347,9 @@ MeshLibrary& Renderer::Meshes() {
 }
 const RenderStats& Renderer::Stats() const {
     return impl_->stats;
+}
+RenderOptions& Renderer::Options() {
+    return impl_->options;
 }
 void Renderer::CaptureNextFrame(FrameRecord* record) {
     impl_->capture = record;

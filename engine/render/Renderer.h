@@ -24,6 +24,8 @@ class Texture;
 class TextureLibrary;
 class MeshLibrary;
 class OverlayPainter;
+class RenderRoom;
+class RenderPortal;
 struct Vertex2D;
 struct DrawCommand2D;
 
@@ -73,6 +75,19 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int culled = 0;
+    /// Renderers left out because their room cannot be seen from the camera (all cameras of the frame).
+    int roomCulled = 0;
+};
+
+/// Switches for measuring what each part of the drawing saves (the benchmarks turn them off and on in
+/// turns); the game leaves them all on.
+struct RenderOptions {
+    /// Opaque surfaces nearest first, so the depth test spares the shading of what lies behind.
+    bool frontToBack = true;
+    /// Rooms not seen through an opening from the camera's room are not drawn (RenderRoom, RenderPortal).
+    bool roomCulling = true;
+    /// A screen camera whose whole picture a later one clears and paints over is not drawn.
+    bool skipCoveredCameras = true;
 };
 
 class Renderer : public Subsystem {
@@ -98,6 +113,10 @@ public:
     void Remove(Camera* camera);
     void Add(Light* light);
     void Remove(Light* light);
+    void Add(RenderRoom* room);
+    void Remove(RenderRoom* room);
+    void Add(RenderPortal* portal);
+    void Remove(RenderPortal* portal);
     /// Painters draw over the 3D view in the order added (the interface).
     void AddOverlay(OverlayPainter* painter);
     void RemoveOverlay(OverlayPainter* painter);
@@ -108,6 +127,7 @@ public:
     MeshLibrary& Meshes();
     /// Counts of the last frame.
     const RenderStats& Stats() const;
+    RenderOptions& Options();
     /// Copies what the next frame draws into `record` (once).
     void CaptureNextFrame(FrameRecord* record);
     /// Size the 3D view was last drawn at, in pixels.

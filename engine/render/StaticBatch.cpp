@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRoom.h"
 #include "engine/render/Renderer.h"
 
 namespace tiptoe {
@@ -34,9 +35,11 @@ void StaticBatch::Start() {
     Renderer* renderer = GetWorld().Get<Renderer>();
     if (!renderer || merged_ > 0) return;
     MeshLibrary& library = renderer->Meshes();
-    // Material, layer, shadow switch, tiling, and the alpha of see-through ones (window panes merge with
-    // panes of the same alpha; 1 for the opaque).
-    using Key = std::tuple<std::string, std::string, int, bool, float, float, float>;
+    // Material, layer, shadow switch, tiling, the alpha of see-through ones (window panes merge with
+    // panes of the same alpha; 1 for the opaque), and the room a piece is filed under (RenderRoom), so a
+    // room that is not seen leaves out all of its own pieces.
+    using Key = std::tuple<std::string, std::string, int, bool, float, float, float, std::string>;
+    const RenderRoom* ownRoom = Object().GetComponentInParent<RenderRoom>();
     struct Group {
         MeshRenderer* first = nullptr;
         std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
@@ -49,7 +52,9 @@ void StaticBatch::Start() {
         if (!source || !source->blendShapes.empty() || source->indices.empty()) continue;
         Vec2 tiling = worldUvs ? Vec2(1.0f) : r->tiling;
         const float alpha = std::min(r->color.a, 1.0f);
-        Key key{r->texture, r->normalMap, r->Object().Layer(), r->castShadows, tiling.x, tiling.y, alpha};
+        const RenderRoom* room = r->Object().GetComponentInParent<RenderRoom>();
+        Key key{r->texture, r->normalMap, r->Object().Layer(), r->castShadows, tiling.x, tiling.y, alpha,
+                room ? room->room : std::string()};
         Group& g = groups[key];
         if (!g.first) g.first = r;
         Mesh& m = *g.mesh;
@@ -76,6 +81,8 @@ void StaticBatch::Start() {
         g.mesh->ComputeBounds();
         GameObject* child = Object().CreateChild(g.mesh->name);
         child->SetLayer(std::get<2>(key));
+        if (const std::string& room = std::get<7>(key); !room.empty() && (!ownRoom || ownRoom->room != room))
+            child->AddComponent<RenderRoom>()->room = room;
         auto* mr = child->AddComponent<MeshRenderer>();
         mr->texture = std::get<0>(key);
         mr->normalMap = std::get<1>(key);

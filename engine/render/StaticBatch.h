@@ -4,7 +4,7 @@
 // room picks its own lamps. On the first frame, when a renderer draws this world (headless worlds have
 // nothing to merge for), every enabled MeshRenderer below it without blend shapes is copied into
 // the merged mesh of its texture, normal map, layer, shadow switch and alpha, with its colour in the
-// vertices, and switched off. See-through ones (window panes) merge only with others of the same alpha
+// vertices, and switched off; pieces filed under different rooms (RenderRoom) stay apart. See-through ones (window panes) merge only with others of the same alpha
 // and are drawn as one piece after the opaque ones, which is right while they do not overlap. Colliders are left alone. Objects that move must not sit below it.
 //
 // Scene files: {"type": "StaticBatch", "fields": {"worldUvs": true}}

@@ -1,0 +1,32 @@
+#include "engine/render/RenderRoom.h"
+
+#include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+
+namespace tiptoe {
+
+void RenderRoom::Register(TypeBuilder<RenderRoom>& type) {
+    type.Field("room", &RenderRoom::room).Field("size", &RenderRoom::size).Field("center", &RenderRoom::center);
+}
+
+void RenderRoom::OnEnable() {
+    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
+}
+
+void RenderRoom::OnDisable() {
+    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
+}
+
+void RenderPortal::Register(TypeBuilder<RenderPortal>& type) {
+    type.Field("back", &RenderPortal::back).Field("front", &RenderPortal::front).Field("size", &RenderPortal::size);
+}
+
+void RenderPortal::OnEnable() {
+    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
+}
+
+void RenderPortal::OnDisable() {
+    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
+}
+
+}  // namespace tiptoe

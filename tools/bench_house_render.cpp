@@ -1,0 +1,202 @@
+// What the renderer's savings buy in the house, in play: the first level (the husband in the kitchen, the
+// wife patrolling and her view in the corner) at 1280x720, each quality level, frame time, draw calls and
+// the fragment shader's invocations per frame (the driver's own counter), with the savings on and off
+// (or the sun's shadows on and off) in blocks that take turns, so both sides see the same machine.
+//
+//   bench_house_render [--frames N] [--quality Q] [--scene N] [--compare]   (default: every level, scene 2)
+//
+// --compare takes turns between the renderer with its savings off (the opaque surfaces in texture order,
+// every room drawn) and on, shadows on both sides, instead of shadows off and on. Every block also counts
+// the fragment shader's invocations of one frame (the driver's pipeline statistics, where it has them).
+//
+// Needs an X display (run it under `xvfb-run -a -s '-screen 0 1280x720x24'` on a machine without one).
+// A frame here is what the game's own loop does: events, World::Frame, the buffer swap; vsync is off.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "game/GameTypes.h"
+#include "app/RealtimeHost.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/Light.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+
+namespace {
+
+using namespace tiptoe;
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 200, only = -1, scene = 2;
+    bool compare = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--frames" && i + 1 < argc) {
+            frames = std::max(20, std::atoi(argv[++i]));
+        } else if (a == "--quality" && i + 1 < argc) {
+            only = std::atoi(argv[++i]);
+        } else if (a == "--compare") {
+            compare = true;
+        } else if (a == "--scene" && i + 1 < argc) {
+            scene = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: bench_house_render [--frames N] [--quality Q] [--scene N] [--compare]\n");
+            return 2;
+        }
+    }
+    RegisterAllTypes(TypeRegistry::Global());
+    World world;
+    auto store = PreferenceStore::OpenInMemory();
+    PlayerPrefs::Attach(store.get());
+    world.Provide<PreferenceStore>(store.get());
+    InstallPhysics(world);
+    InstallNavigation(world);
+    InstallAnimation(world);
+    HostOptions options;
+    options.vsync = false;
+    std::string error;
+    auto host = RealtimeHost::Create(world, options, error);
+    if (!host || !host->GetRenderer()) {
+        std::fprintf(stderr, "bench_house_render: %s\n", host ? "no renderer (headless?)" : error.c_str());
+        return 1;
+    }
+    Log::SetEcho(false);
+    auto frame = [&] {
+        host->PumpEvents();
+        world.Frame(1.0f / 60.0f);
+        host->EndFrame();
+    };
+    if (!world.Scenes().SetContentRoot(TIPTOE_CONTENT_DIR)) return 1;
+    world.Scenes().SetWaitForReader(true);
+    world.Scenes().LoadScene(scene);
+    for (int i = 0; i < 600 && world.Scenes().ActiveSceneIndex() != scene; ++i) frame();
+    if (world.Scenes().ActiveSceneIndex() != scene) {
+        std::fprintf(stderr, "bench_house_render: scene %d did not load\n", scene);
+        return 1;
+    }
+    // Past the start cut scene and the objective: press OK as the player would once the card is up, until
+    // the husband is in play, then let play settle.
+    auto inPlay = [&] {
+        GameObject* player = world.Find("Player");
+        return player && player->ActiveInHierarchy();
+    };
+    for (int i = 0; i < 1800 && !inPlay(); ++i) {
+        frame();
+        if (GameObject* canvas = world.Find("Canvas"); canvas && i % 30 == 29) canvas->SendMessage("OkBtnClicked");
+    }
+    if (!inPlay()) {
+        std::fprintf(stderr, "bench_house_render: the level did not start (no active Player)\n");
+        return 1;
+    }
+    for (int i = 0; i < 30; ++i) frame();
+    Light* sun = nullptr;
+    for (Light* l : world.FindObjectsOfType<Light>())
+        if (!l->IsLamp() && !sun) sun = l;
+
+    // The fragment shader's invocations in one frame, from the driver's own counter (-1 without one).
+    const bool counter = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+    GLuint query = 0;
+    if (counter) glGenQueries(1, &query);
+    auto countedFrame = [&]() -> double {
+        if (!counter) {
+            frame();
+            return -1.0;
+        }
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+        frame();
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+        return static_cast<double>(n);
+    };
+    Renderer& renderer = *host->GetRenderer();
+    const RenderOptions saved = renderer.Options();
+    // Side A and side B take turns in short blocks, so a change in the machine's load while the benchmark
+    // runs falls on both sides alike and the difference stays readable on a busy machine. Without
+    // --compare the sides are the sun's shadows on and off, with it the renderer's savings on and off.
+    struct Side {
+        std::vector<double> ms, fragments;
+        int calls = 0, roomCulled = 0;
+    };
+    auto setSide = [&](bool a) {
+        if (compare) {
+            renderer.Options() = a ? saved : RenderOptions{false, false, false};
+        } else if (sun) {
+            sun->shadows = a;
+        }
+    };
+    auto measure = [&](Side& a, Side& b) {
+        constexpr int kBlock = 10, kSettle = 3;  // after a switch the shadow map is made again
+        for (int block = 0; block * kBlock < 2 * frames; ++block) {
+            const bool sideA = block % 2 == 0;
+            Side& side = sideA ? a : b;
+            setSide(sideA);
+            for (int i = 0; i < kSettle; ++i) frame();
+            side.fragments.push_back(countedFrame());
+            auto last = Clock::now();
+            for (int i = 0; i < kBlock; ++i) {
+                frame();
+                auto now = Clock::now();
+                side.ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            }
+            side.calls = renderer.Stats().drawCalls;
+            side.roomCulled = renderer.Stats().roomCulled;
+        }
+        setSide(true);
+    };
+    int ww = 0, wh = 0;
+    host->GetWindow()->DrawableSize(ww, wh);
+    const double pixels = static_cast<double>(ww) * wh;
+    for (int q = 0; q < QualitySettings::LevelCount(); ++q) {
+        if (only >= 0 && q != only) continue;
+        QualitySettings::SetQualityLevel(q);
+        for (int i = 0; i < 20; ++i) frame();
+        Side a, b;
+        measure(a, b);
+        const double msA = Median(a.ms), msB = Median(b.ms);
+        const double fragA = Median(a.fragments), fragB = Median(b.fragments);
+        if (compare) {
+            std::printf("gameplay quality=%d (%s) after: median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f "
+                        "rooms_culled=%d | before: median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | "
+                        "after/before=%.2f frames=%d\n",
+                        q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, a.roomCulled, msB,
+                        b.calls, fragB, fragB / pixels, msB > 0 ? msA / msB : 0.0, frames);
+        } else {
+            std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | sun "
+                        "shadows off: median_ms=%.3f draw_calls=%d | shadows' share=%.0f%% frames=%d\n",
+                        q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, msB, b.calls,
+                        msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
+        }
+        std::fflush(stdout);
+    }
+    if (query) glDeleteQueries(1, &query);
+    world.Clear();
+    host.reset();
+    PlayerPrefs::Attach(nullptr);
+    return 0;
+}
