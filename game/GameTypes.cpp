@@ -46,6 +46,7 @@
 #include "game/world/GenericTrigger.h"
 #include "game/world/ItemAnimator.h"
 #include "game/world/MessageBehaviour.h"
+#include "game/world/NightLook.h"
 #include "game/world/ObjectEventTrigger.h"
 #include "game/world/ShowEffect.h"
 #include "game/world/destruction.h"
@@ -80,6 +81,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<GenericAction>("GenericAction");
     registry.Register<GenericActionListener>("GenericActionListener");
     registry.Register<AreaName>("AreaName");
+    registry.Register<NightLook>("NightLook");
     registry.Register<AreaSystem>("AreaSystem");
     registry.Register<GenericTrigger>("GenericTrigger");
     registry.Register<ObjectEventTrigger>("ObjectEventTrigger");
