@@ -147,6 +147,19 @@ int GameObject::SiblingIndex() const {
     return 0;
 }
 
+void GameObject::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    const int last = static_cast<int>(siblings.size()) - 1;
+    const int from = SiblingIndex();
+    const int to = std::clamp(index, 0, last);
+    if (from < to) {
+        std::rotate(siblings.begin() + from, siblings.begin() + from + 1, siblings.begin() + to + 1);
+    } else if (to < from) {
+        std::rotate(siblings.begin() + to, siblings.begin() + from, siblings.begin() + from + 1);
+    }
+}
+
 bool GameObject::IsChildOf(const GameObject* ancestor) const {
     for (const GameObject* p = parent_; p; p = p->parent_) {
         if (p == ancestor) return true;

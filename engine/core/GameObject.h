@@ -110,6 +110,9 @@ public:
     /// Creates a child object.
     GameObject* CreateChild(std::string name);
     int SiblingIndex() const;
+    /// Moves this object to place `index` among its siblings (clamped to the list), which decides the
+    /// order interface widgets draw and take touches in: later ones are on top. A root stays where it is.
+    void SetSiblingIndex(int index);
     bool IsChildOf(const GameObject* ancestor) const;
 
     // ---- calls by name ----

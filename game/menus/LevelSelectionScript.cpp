@@ -95,10 +95,22 @@ void LevelSelectionScript::ModeBtnClicked(int modeNo) {
         if (mode->levelsContent) {
             mode->levelsContent->SetEnabled(true);
             mode->levelsContent->Play(state);
+            if (direction == "forward") RaisePanel(*mode);
         }
         StartRoutine(modeNo == 1 ? LeftRightSlide(direction) : RightSlide(direction));
     }
     Log::Info("ModeNo: " + std::to_string(modeNo));
+}
+
+void LevelSelectionScript::RaisePanel(LevelSelectionModeEntity& mode) {
+    // Both panels sit in one place and the other one keeps its state, open or not: the panel opened
+    // last must draw over it (and take the touches), whatever their order in the scene.
+    LevelSelectionModeEntity& other = &mode == &mode0 ? mode1 : mode0;
+    if (!other.levelsContent) return;
+    GameObject& panel = mode.levelsContent->Object();
+    const GameObject& below = other.levelsContent->Object();
+    if (panel.Parent() != below.Parent()) return;
+    if (panel.SiblingIndex() < below.SiblingIndex()) panel.SetSiblingIndex(below.SiblingIndex());
 }
 
 Routine LevelSelectionScript::RightSlide(std::string direction) {

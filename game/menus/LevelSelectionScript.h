@@ -73,6 +73,8 @@ private:
     /// Mode 1 opening or closing: modes 0 and 1 slide left, mode 2 right, and back.
     Routine LeftRightSlide(std::string direction);
     Routine Slide(std::vector<Move> moves);
+    /// Puts the panel of `mode` (0 or 1) over the other mode's panel.
+    void RaisePanel(LevelSelectionModeEntity& mode);
     void SetModeButtonsInteractable(bool value);
     void SetAnimatorsEnabled(bool value);
     void RefreshMode(LevelSelectionModeEntity& mode, int unlocked, int modeIndex);
