@@ -127,29 +127,29 @@ void FirstPersonController::Update() {
         }
     }
 
-    if (enableSprint) {
-        if (isSprinting) {
-            isZoomed = false;
-            SetCameraFov(Lerp(CameraFov(), sprintFOV, sprintFOVStepTime * dt));
-            if (!unlimitedSprint) {
-                sprintRemaining -= dt;
-                if (sprintRemaining <= 0.0f) {
-                    isSprinting = false;
-                    isSprintCooldown = true;
-                }
+    if (enableSprint && isSprinting) {
+        isZoomed = false;
+        SetCameraFov(Lerp(CameraFov(), sprintFOV, sprintFOVStepTime * dt));
+        if (!unlimitedSprint) {
+            sprintRemaining -= dt;
+            if (sprintRemaining <= 0.0f) {
+                isSprinting = false;
+                isSprintCooldown = true;
             }
-        } else {
-            sprintRemaining = std::clamp(sprintRemaining + dt, 0.0f, sprintDuration);
         }
-        if (isSprintCooldown) {
-            sprintCooldown -= dt;
-            if (sprintCooldown <= 0.0f) isSprintCooldown = false;
-        } else {
-            sprintCooldown = sprintCooldownReset;
-        }
-        if (useSprintBar && !unlimitedSprint && sprintBar && sprintDuration > 0.0f)
-            sprintBar->GetTransform().SetLocalScale({sprintRemaining / sprintDuration, 1.0f, 1.0f});
+    } else if (!isSprinting) {
+        // The bar refills whenever he is not sprinting, in walk mode too: a bar left part-empty by a
+        // sprint would otherwise never be full again, and only a full bar hides.
+        sprintRemaining = std::clamp(sprintRemaining + dt, 0.0f, sprintDuration);
     }
+    if (isSprintCooldown) {
+        sprintCooldown -= dt;
+        if (sprintCooldown <= 0.0f) isSprintCooldown = false;
+    } else {
+        sprintCooldown = sprintCooldownReset;
+    }
+    if (useSprintBar && !unlimitedSprint && sprintBar && sprintDuration > 0.0f)
+        sprintBar->GetTransform().SetLocalScale({sprintRemaining / sprintDuration, 1.0f, 1.0f});
 
     if (enableJump && input.GetButtonDown("Jump") && isGrounded) Jump();
 
@@ -196,8 +196,10 @@ void FirstPersonController::FixedUpdate() {
             }
         } else {
             isSprinting = false;
-            if (hideBarWhenFull && sprintRemaining == sprintDuration) AddBarAlpha(-3.0f * dt);
         }
+        // A full bar fades out while he is not sprinting, in either mode: standing in sprint mode the
+        // bar drains, cools down and refills, and then it goes too.
+        if (hideBarWhenFull && !isSprinting && sprintRemaining >= sprintDuration) AddBarAlpha(-3.0f * dt);
         rb->AddForce(change, ForceMode::VelocityChange);
         lastVelocityChange_ = change;
     }

@@ -113,13 +113,33 @@ TEST_F(ControllerTest, SprintDrainsTheBarThenCoolsDownAndRefills) {
     Seconds(0.52f);
     EXPECT_FALSE(player->IsSprintCooldown()) << "the cooldown is half a second";
     EXPECT_GT(player->SprintRemaining(), 0.4f) << "the bar refills while not sprinting";
-    Seconds(5.0f);
+    for (int i = 0; i < 300 && player->SprintRemaining() < 5.0f; ++i) Steps(1);
     EXPECT_NEAR(player->SprintRemaining(), 5.0f, 1e-4f) << "up to full";
 
-    // A full bar fades out in walk mode.
-    player->EnableSprint();
+    // Full, and he is not sprinting: the bar fades out, 3 a second.
     Seconds(0.2f);
     EXPECT_NEAR(Obj("Player/Hud/SprintBar")->GetComponent<CanvasGroup>()->Alpha(), 1.0f - 3 * 0.2f, 0.01f);
+}
+
+TEST_F(ControllerTest, AFullBarHidesOnceHeStopsSprintingWhicheverModeHeIsIn) {
+    // A second of sprint leaves the bar four-fifths full. Back in walk mode it refills and goes; left in
+    // sprint mode, standing, it drains, cools down, refills and goes too.
+    for (bool backToWalkMode : {true, false}) {
+        SCOPED_TRACE(backToWalkMode ? "walk mode" : "sprint mode");
+        if (!player->enableSprint) player->EnableSprint();
+        Place({0, 1, 10}, {0, 0, -1});
+        input.SetAxis("Vertical", 1);
+        Seconds(1.0f);
+        auto* bar = Obj("Player/Hud/SprintBar")->GetComponent<CanvasGroup>();
+        ASSERT_GT(bar->Alpha(), 0.99f) << "the bar shows while he sprints";
+        ASSERT_LT(player->SprintRemaining(), 4.1f);
+        input.ClearAxis("Vertical");
+        if (backToWalkMode) player->EnableSprint();
+        Seconds(12.0f);
+        EXPECT_NEAR(player->SprintRemaining(), 5.0f, 1e-4f) << "full again";
+        EXPECT_NEAR(Obj("Player/Hud/SprintBar/Fill")->GetTransform().LocalScale().x, 1.0f, 1e-4f);
+        EXPECT_LT(bar->Alpha(), 0.01f) << "a full bar hides";
+    }
 }
 
 TEST_F(ControllerTest, CrouchingHalvesTheWalkingSpeedAndStandingRestoresIt) {
