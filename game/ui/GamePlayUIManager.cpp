@@ -10,6 +10,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/PlayerPrefsHandler.h"
@@ -111,11 +112,39 @@ void GamePlayUIManager::PauseBtnClick() {
                               ActiveSelf(radarArrows),          ActiveSelf(currentTaskUI)};
     }
     if (manager) {
+        HoldPlayerView(*manager);
         manager->SetGameToPlay(1);
         manager->EnablePlayer(false);
     }
     SetActive(radarArrows, false);
     AudioListener::SetPause(true);
+}
+
+void GamePlayUIManager::HoldPlayerView(const GamePlayManager& manager) {
+    if (pausedView_) return;
+    const Camera* eyes = manager.player ? manager.player->playerCamera.Get() : nullptr;
+    // Only his own view needs holding: a cut scene's camera is not switched off by the pause.
+    if (!eyes || !eyes->IsActiveAndEnabled()) return;
+    GameObject* view = GetWorld().CreateObject("PausedView");
+    view->GetTransform().SetPosition(eyes->GetTransform().Position());
+    view->GetTransform().SetRotation(eyes->GetTransform().Rotation());
+    Camera* camera = view->AddComponent<Camera>();
+    camera->fieldOfView = eyes->fieldOfView;
+    camera->nearClipPlane = eyes->nearClipPlane;
+    camera->farClipPlane = eyes->farClipPlane;
+    camera->clearFlags = eyes->clearFlags;
+    camera->backgroundColor = eyes->backgroundColor;
+    camera->depth = eyes->depth;
+    camera->cullingMask = eyes->cullingMask;
+    camera->rect = eyes->rect;
+    pausedView_.Reset(view);
+}
+
+void GamePlayUIManager::ReleasePlayerView() {
+    if (!pausedView_) return;
+    pausedView_->SetActive(false);
+    GetWorld().Destroy(pausedView_.Get());
+    pausedView_.Reset();
 }
 
 void GamePlayUIManager::PauseScreenBtnClicked(int no) {
@@ -134,6 +163,7 @@ void GamePlayUIManager::PauseScreenBtnClicked(int no) {
 }
 
 void GamePlayUIManager::Resume() {
+    ReleasePlayerView();
     GamePlayManager* manager = gamePlayManager.Get();
     if (!manager || !paused_) {
         // Nothing was remembered (no pause through the button): back to play.

@@ -112,6 +112,11 @@ private:
     };
     std::optional<PausedState> paused_;
     void Resume();
+    /// The pause switches the husband off, and his camera with him: a stand-in camera keeps his view
+    /// under the pause screen until play goes on.
+    Ref<GameObject> pausedView_;
+    void HoldPlayerView(const GamePlayManager& manager);
+    void ReleasePlayerView();
 
     void Bind(const Ref<Button>& button, std::function<void()> listener) const;
     GameObject* InventoryStrip() const;

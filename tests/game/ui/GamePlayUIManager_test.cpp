@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/render/Camera.h"
 #include "game/level/MissionObjectives.h"
 #include "game/support/GamePlayScene.h"
 
@@ -45,6 +46,47 @@ TEST_F(GamePlayUITest, PauseHoldsTheGameAndResumeBringsPlayBackBySoundSwitch) {
         EXPECT_FALSE(Active("Canvas/Note"));
     }
     AudioListener::SetPause(false);
+}
+
+/// The screen camera drawn last: the highest depth among the enabled ones.
+Camera* TopScreenCamera(World& world) {
+    Camera* top = nullptr;
+    for (Camera* c : world.FindObjectsOfType<Camera>()) {
+        if (!c->IsActiveAndEnabled() || !c->targetTexture.empty()) continue;
+        if (!top || c->depth > top->depth) top = c;
+    }
+    return top;
+}
+
+TEST_F(GamePlayUITest, ThePauseScreenStaysOverThePlayersOwnView) {
+    LoadGamePlay();
+    // The house seen from outside, drawn under everything, and the husband's eyes.
+    world.CreateObject("Outside")->AddComponent<Camera>()->depth = -1.0f;
+    GameObject* head = world.CreateObject("Eyes", Obj("Player"));
+    head->GetTransform().SetLocalPosition({0, 0.7f, 0});
+    head->GetTransform().SetLocalEulerAngles({20, 0, 0});
+    Camera* eyes = head->AddComponent<Camera>();
+    manager->player->playerCamera.Reset(eyes);
+    Play();
+    ASSERT_EQ(TopScreenCamera(world), eyes);
+    eyes->fieldOfView = 50.0f;
+    const Mat4 view = eyes->ViewMatrix();
+
+    ui->PauseBtnClick();
+    world.Frame(kFrame);
+    ASSERT_FALSE(Active("Player"));
+    Camera* shown = TopScreenCamera(world);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->Object().Name(), "Outside") << "the pause must not swap the view for the outside";
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(shown->ViewMatrix()[i][j], view[i][j], 1e-5f);
+    }
+    EXPECT_FLOAT_EQ(shown->fieldOfView, 50.0f);
+
+    ui->PauseScreenBtnClicked(0);
+    world.Frame(kFrame);
+    EXPECT_EQ(TopScreenCamera(world), eyes) << "resumed, his own camera shows again";
+    EXPECT_EQ(world.FindObjectsOfType<Camera>().size(), 2u) << "the stand-in is gone";
 }
 
 /// Which scene and which saved level each end-of-level button leads to.
