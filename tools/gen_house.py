@@ -665,14 +665,35 @@ def render_room(name, box=None):
     return {"type": "RenderRoom", "fields": fields}
 
 
+def no_shadow(piece):
+    for c in piece["components"]:
+        if c["type"] == "MeshRenderer":
+            c["fields"]["castShadows"] = False
+
+
 def render_rooms(rooms, built_rooms, stairs, doors, outside, garden):
     """Files the house's pieces under the rooms the renderer culls by (each room's box is its area volume;
-    the stairs stand in the lower gallery, the shell and the garden are the outside, each door leaf is in
-    the room it swings into) and returns House/Portals: one opening for every door and window, the open
+    the shell and the garden are the outside; each door leaf is in the room it swings into; the stairs
+    reach from the hall up into the upper gallery, so they are filed under no room and drawn whenever a
+    room they touch is seen) and returns House/Portals: one opening for every door and window, the open
     wall between the lower gallery and the hall, and the stair well."""
     for r, obj in zip(rooms.values(), built_rooms):
         obj["components"].append(render_room(r.name, room_box(r)))
-    stairs["components"].append(render_room("GalleryDown"))
+        # Nothing below the ground floors and the lawn is ever seen, so their shadows fall on nothing: left
+        # out of the shadow map, they spare it the largest surfaces of the house.
+        if r.level == 0:
+            for piece in obj["children"]:
+                if piece["name"].startswith("Floor"):
+                    no_shadow(piece)
+    for piece in garden["children"]:
+        if piece["name"] == "Lawn":
+            no_shadow(piece)
+    # The well's east side, where the lower ceiling and the upper floor stop, showed the slab edges of the
+    # rooms beyond the wall line: a strip of the gallery's wall closes it.
+    wx0, wx1, wz0, wz1 = WELL
+    gallery_up = built_rooms[list(rooms).index("GalleryUp")]
+    gallery_up["children"].append(box("Stair well side", [wx1 - 0.1, CEILING[0], wz0], [wx1, FLOOR_TOP[1], wz1],
+                                      [0.95, 0.9, 0.8], "wallpaper", collider=False))
     outside["components"].append(render_room("Outside"))
     garden["components"].append(render_room("Outside"))
     for leaf in doors["children"]:
@@ -696,12 +717,18 @@ def render_rooms(rooms, built_rooms, stairs, doors, outside, garden):
             portal(f"{o.kind.capitalize()} {i}", pos, rot, [o.width, o.top - o.bottom], back, front)
     # The lower gallery and the hall share one open side (z = 0).
     portal("Gallery to hall", [0.0, 1.5, 0.0], [0, 0, 0], [5.0, 3.2], "GalleryDown", "HallDown")
-    # The stair well: a hole in the upper floor, its +z turned up, on the line between the two galleries'
-    # boxes. The top step stands 0.1 m above that line, so the opening is 0.3 m wider all round to show it.
+    # The stair well: a hole in the upper floor, its +z turned up, on the line between the storeys' boxes;
+    # one opening for each ground-floor room it lies over (the gallery and the end of the hall). The top
+    # step stands 0.1 m above that line, so the openings are 0.3 m wider all round to show it.
     wx0, wx1, wz0, wz1 = WELL
     y = CEILING[0] + 0.1
-    portal("Stair well", [(wx0 + wx1) / 2, y, (wz0 + wz1) / 2], [-90, 0, 0], [wx1 - wx0 + 0.6, wz1 - wz0 + 0.6],
-           "GalleryDown", "GalleryUp")
+    for r in rooms.values():
+        if r.level != 0:
+            continue
+        x0, x1, z0, z1 = max(wx0, r.x0), min(wx1, r.x1), max(wz0, r.z0), min(wz1, r.z1)
+        if x1 > x0 and z1 > z0:
+            portal(f"Stair well over {r.name}", [(x0 + x1) / 2, y, (z0 + z1) / 2], [-90, 0, 0],
+                   [x1 - x0 + 0.6, z1 - z0 + 0.6], r.name, "GalleryUp")
     return {"name": "Portals", "children": portals}
 
 
