@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <DetourNavMesh.h>
@@ -59,7 +60,6 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
-#include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
@@ -248,8 +248,7 @@ struct FrameRecord {
     int steps = 0;
     uint64_t rays = 0, sphereCasts = 0, overlaps = 0;
     btVector3 husband{0, 0, 0}, husbandVelocity{0, 0, 0}, wifeEye{0, 0, 0};
-    btVector3 eye{0, 0, 0}, look{0, 0, 1};  // the husband's camera and where it faces
-    float sight = 10.0f;                    // how far the wife sees
+    std::vector<PhysicsWorld::RayQuery> rayList;  // the frame's rays, as the game cast them
     btVector3 destination{0, 0, 0};
 };
 
@@ -267,6 +266,21 @@ struct EnginePairRule : btOverlapFilterCallback {
         if (!triggerA && !triggerB && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
         return true;
     }
+};
+
+/// A ray that skips what the game's query skips: layers outside the mask (the engine's one test,
+/// mask AND (1 << layer) read as signed above zero) and, unless asked for, triggers.
+struct FilteredRay : btCollisionWorld::ClosestRayResultCallback {
+    FilteredRay(const btVector3& from, const btVector3& to, int32_t mask, bool triggers)
+        : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!triggers_ && !o->hasContactResponse()) return false;
+        int layer = o->getUserIndex();
+        return layer >= 0 && layer < 32 && static_cast<int32_t>(static_cast<uint32_t>(mask_) & (1u << layer)) > 0;
+    }
+    int32_t mask_;
+    bool triggers_;
 };
 
 class BareWorld {
@@ -325,6 +339,7 @@ public:
             if (auto* agent = wife->Object().GetComponent<NavMeshAgent>()) wifeSpeed_ = agent->speed;
         }
         probe_.setCollisionShape(&probeShape_);
+
         return true;
     }
     ~BareWorld() {
@@ -341,22 +356,12 @@ public:
     int Pairs() { return bullet_.getPairCache()->getNumOverlappingPairs(); }
 
     void Frame(const FrameRecord& r) {
-        // The frame's rays as the game casts them: the husband's ground check once a step (0.75 m
-        // down from his feet), his look ray (3 m along the camera), the wife's sight ray at him.
-        auto rayTest = [&](const btVector3& from, const btVector3& to) {
-            btCollisionWorld::ClosestRayResultCallback ray(from, to);
+        // The frame's rays, as the game cast them (before or after the steps, the world barely differs).
+        for (const PhysicsWorld::RayQuery& q : r.rayList) {
+            btVector3 from(q.from.x, q.from.y, q.from.z), to(q.to.x, q.to.y, q.to.z);
+            FilteredRay ray(from, to, q.layerMask, q.triggers);
+            ray.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
             bullet_.rayTest(from, to, ray);
-        };
-        uint64_t rays = r.rays;
-        for (int s = 0; s < r.steps && rays > 0; ++s, --rays)
-            rayTest(r.husband - btVector3(0, 0.5f, 0), r.husband - btVector3(0, 1.25f, 0));
-        if (rays > 0) {
-            rayTest(r.eye, r.eye + r.look * 3.0f);
-            --rays;
-        }
-        for (; rays > 0; --rays) {
-            btVector3 d = r.husband - r.wifeEye;
-            if (d.length2() > 1e-8f) rayTest(r.wifeEye, r.wifeEye + d.normalized() * r.sight);
         }
         for (uint64_t i = 0; i < r.sphereCasts; ++i) {
             btTransform from(btQuaternion::getIdentity(), r.husband), to(btQuaternion::getIdentity(), r.husband + btVector3(0, -1, 0));
@@ -476,6 +481,7 @@ private:
         if (rb && rb->freezeRotation()) body->setAngularFactor(btVector3(0, 0, 0));
         if (rb && !rb->useGravity()) body->setGravity(btVector3(0, 0, 0));
         bullet_.addRigidBody(body, 1, -1);
+        body->setUserIndex(colliders[0]->Object().Layer());
         if (rb && rb->useGravity() && mass > 0) body->setGravity(bullet_.getGravity());
         if (!rb) body->setActivationState(ISLAND_SLEEPING);
         return body;
@@ -609,10 +615,13 @@ int RunPlay(const Options& o) {
         for (int i = 0; i < kBlock; ++i, ++frame) {
             FrameRecord& r = records[static_cast<size_t>(i)];
             auto before = physics->Queries();
+            r.rayList.clear();
+            physics->LogRays(&r.rayList);
             Hands(g, frame);
             auto start = Clock::now();
             g.Frame();
             engineMs.push_back(Ms(Clock::now() - start));
+            physics->LogRays(nullptr);
             if (!g.InPlay() && playLost < 0) {
                 playLost = frame;
                 std::fprintf(stderr, "bench_gameplay: play ended at frame %d (paused %d, over %d, complete %d)\n", frame,
@@ -633,16 +642,8 @@ int RunPlay(const Options& o) {
             Vec3 v = husband ? husband->Velocity() : Vec3(0.0f);
             r.husband = btVector3(h.x, h.y, h.z);
             r.husbandVelocity = btVector3(v.x, v.y, v.z);
-            if (Camera* camera = manager->player->playerCamera.Get()) {
-                Vec3 e = camera->GetTransform().Position(), f = camera->GetTransform().Forward();
-                r.eye = btVector3(e.x, e.y, e.z);
-                r.look = btVector3(f.x, f.y, f.z);
-            }
             if (wifeAgent) {
-                WifeAI* wife = manager->wifeAI.Get();
-                Vec3 e = wife->fieldOfViewRayPoint ? wife->fieldOfViewRayPoint->GetTransform().Position()
-                                                   : wifeAgent->GetTransform().Position() + Vec3(0, 1.6f, 0);
-                r.sight = wife->visibilityDistance;
+                Vec3 e = wifeAgent->GetTransform().Position() + Vec3(0, 1.6f, 0);
                 Vec3 d = wifeAgent->Destination();
                 r.wifeEye = btVector3(e.x, e.y, e.z);
                 r.destination = btVector3(d.x, d.y, d.z);

@@ -1193,6 +1193,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     cb.mask = layerMask;
     cb.triggers = triggers == QueryTriggers::Collide;
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    if (rayLog_) rayLog_->push_back({origin, origin + dir * maxDistance, layerMask, cb.triggers});
     bullet_->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     Collider* c = ColliderAt(cb.m_collisionObject, cb.child);

@@ -116,6 +116,15 @@ public:
         uint64_t rays = 0, sphereCasts = 0, overlaps = 0;
     };
     const QueryCounts& Queries() const { return queries_; }
+    /// A ray as asked of this world, clipped to its length.
+    struct RayQuery {
+        Vec3 from{0.0f}, to{0.0f};
+        int32_t layerMask = kAllLayers;
+        bool triggers = false;
+    };
+    /// While set, every ray cast is appended to `log` (not owned; nullptr stops), for the benchmarks to
+    /// cast the same rays on bare Bullet.
+    void LogRays(std::vector<RayQuery>* log) { rayLog_ = log; }
 
     void FixedStep(World& world, float step) override;
 
@@ -135,6 +144,7 @@ public:
 
 private:
     mutable QueryCounts queries_;
+    std::vector<RayQuery>* rayLog_ = nullptr;
     struct Bullet;
     class PairFilter;
     class BodyMotion;
