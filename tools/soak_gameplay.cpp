@@ -2,6 +2,8 @@
 // game process, to show that nothing crashes, no attempt gets stuck and memory stays flat.
 //
 //   soak_gameplay [--attempts 1000] [--seed 1] [--max-seconds 1200] [--report-every 100]
+//                 [--data-dir DIR] [--journal]
+//   soak_gameplay --dump-store --data-dir DIR
 //
 // The finger works the game through the interface's hit testing as a player's would: in the menu it
 // opens the level picker and taps a level (every level of the index is unlocked first, so any can be
@@ -14,6 +16,11 @@
 // 2 minutes, is stuck: the program says where and exits 1. The resident memory is printed every
 // --report-every attempts; growth of more than 32 MB after the first tenth of the run fails it.
 // Exit status: 0 all attempts played; 1 stuck, out of time or memory grew; 2 bad usage.
+//
+// --data-dir DIR plays on a data folder that stays (by default a fresh one is made and removed), and
+// --journal prints, after every frame, each saved value that changed ("w<TAB>KEY<TAB>i:12" or "s:text")
+// and then "f<TAB>FRAME": every value printed had been committed when it was printed, which is what
+// tools/kill_store.py checks after killing this program at random moments.
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +67,33 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kAttemptLimit = 300.0;  // game seconds from OK to the attempt's end
 constexpr double kIdleLimit = 120.0;     // game seconds on screens that offer no tap
 
+/// A text on one journal line: backslash, tab and line breaks written as escapes.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+/// --dump-store: opens the store of a data folder as the game does and prints every value in journal
+/// form, then "opened<TAB>file", or "opened<TAB>set-aside" / "opened<TAB>memory" with the warnings.
+int DumpStore(const std::string& dataDir) {
+    LogCapture log;
+    Log::SetEcho(false);
+    auto store = PreferenceStore::Open(std::filesystem::path(dataDir) / PreferenceStore::DefaultFileName);
+    for (const auto& [key, value] : store->Entries())
+        std::printf("w\t%s\t%s\n", Escaped(key).c_str(), Escaped(value).c_str());
+    bool warned = !log.Text().empty();
+    std::printf("opened\t%s\n", store->InMemory() ? "memory" : warned ? "set-aside" : "file");
+    if (warned) std::printf("log\t%s\n", Escaped(log.Text()).c_str());
+    return store->InMemory() || warned ? 1 : 0;
+}
+
 double RssMb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -72,6 +106,8 @@ struct Options {
     uint64_t seed = 1;
     double maxSeconds = 1200;
     int reportEvery = 100;
+    std::string dataDir;  // empty: a fresh temporary folder, removed at the end
+    bool journal = false;
 };
 
 class Soak {
@@ -150,9 +186,16 @@ private:
     bool Open() {
         RegisterAllTypes(TypeRegistry::Global());
         world_ = std::make_unique<World>(o_.seed);
-        char folder[] = "/tmp/soak_gameplay.XXXXXX";
-        if (!mkdtemp(folder)) return false;
-        dataDir_ = folder;
+        if (o_.dataDir.empty()) {
+            char folder[] = "/tmp/soak_gameplay.XXXXXX";
+            if (!mkdtemp(folder)) return false;
+            dataDir_ = folder;
+            removeData_ = true;
+        } else {
+            dataDir_ = o_.dataDir;
+            std::error_code ec;
+            std::filesystem::create_directories(dataDir_, ec);
+        }
         world_->Scenes().SetDataRoot(dataDir_);
         Analytics::Initialize(dataDir_);
         store_ = PreferenceStore::Open(dataDir_ / PreferenceStore::DefaultFileName);
@@ -203,7 +246,7 @@ private:
         PlayerPrefs::Attach(nullptr);
         store_.reset();
         std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
+        if (removeData_) std::filesystem::remove_all(dataDir_, ec);
         return status;
     }
 
@@ -274,11 +317,26 @@ private:
         host_->PumpEvents();
         world_->Frame(kFrame);
         host_->EndFrame();
+        if (o_.journal) Journal();
         // A screen with nothing to do for too long, or an attempt that never ends, is stuck.
         if (inAttempt_ && Now() - attemptStart_ > kAttemptLimit) stuck_ = "the attempt did not end";
         // Some waits are in real time (the splash's start-up gate), so an idle screen needs both clocks.
         if (Now() - lastTap_ > kIdleLimit && !InPlay() && RealNow() - lastTapReal_ > 10.0)
             stuck_ = "nothing to tap on this screen for two minutes of game time and ten real seconds";
+    }
+
+    /// The saved values that changed since the last frame, then the frame's number; flushed, so a
+    /// reader sees each line as soon as it is written.
+    void Journal() {
+        std::map<std::string, std::string> now = store_->Entries();
+        for (const auto& [key, value] : now) {
+            auto was = saved_.find(key);
+            if (was == saved_.end() || was->second != value)
+                std::printf("w\t%s\t%s\n", Escaped(key).c_str(), Escaped(value).c_str());
+        }
+        saved_ = std::move(now);
+        std::printf("f\t%ld\n", ++frames_);
+        std::fflush(stdout);
     }
 
     bool InPlay() const {
@@ -469,6 +527,9 @@ private:
     std::unique_ptr<PreferenceStore> store_;
     std::unique_ptr<RealtimeHost> host_;
     std::filesystem::path dataDir_;
+    bool removeData_ = false;
+    std::map<std::string, std::string> saved_;  // the journal's last view of the store
+    long frames_ = 0;
     LevelIndex index_;
     int logListener_ = 0;
 
@@ -487,6 +548,7 @@ private:
 
 int main(int argc, char** argv) {
     Options o;
+    bool dump = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         bool more = i + 1 < argc;
@@ -498,11 +560,19 @@ int main(int argc, char** argv) {
             o.maxSeconds = std::atof(argv[++i]);
         } else if (a == "--report-every" && more) {
             o.reportEvery = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--data-dir" && more) {
+            o.dataDir = argv[++i];
+        } else if (a == "--journal") {
+            o.journal = true;
+        } else if (a == "--dump-store") {
+            dump = true;
         } else {
-            std::fprintf(stderr, "usage: soak_gameplay [--attempts N] [--seed S] [--max-seconds T] [--report-every N]\n");
+            std::fprintf(stderr, "usage: soak_gameplay [--attempts N] [--seed S] [--max-seconds T] [--report-every N] "
+                         "[--data-dir DIR] [--journal]\n");
             return 2;
         }
     }
+    if (dump) return o.dataDir.empty() ? 2 : DumpStore(o.dataDir);
     Soak soak(o);
     return soak.Run();
 }

@@ -316,6 +316,13 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
+std::map<std::string, std::string> PreferenceStore::Entries() const {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : values_)
+        out[key] = value.index() == 0 ? "i:" + std::to_string(std::get<int>(value)) : "s:" + std::get<std::string>(value);
+    return out;
+}
+
 void PreferenceStore::SetInt(std::string_view key, int value) {
     Write(key, value);
 }

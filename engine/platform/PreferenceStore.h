@@ -46,6 +46,9 @@ public:
     void SetString(std::string_view key, std::string_view value);
     /// True when `key` holds a value of either kind.
     bool HasKey(std::string_view key) const;
+    /// Every key with its value as text, "i:" before an integer and "s:" before a text (tools that
+    /// compare one store with another).
+    std::map<std::string, std::string> Entries() const;
     /// Retries writes that failed earlier and checkpoints the journal into the main file.
     void Save();
     /// Opens a group of writes: everything written until the matching EndGroup is committed in one
