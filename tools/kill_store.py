@@ -12,13 +12,16 @@ changed, each one already committed when printed. The kill comes after a random 
 of real time, so it falls in the splash, the menus, the loading screen, play, panels and store writes
 alike. Then `soak_gameplay --dump-store` opens the store and lists it. Every value printed by the killed
 run must be there unchanged, and every value of the store before the run that the run did not change.
-A value that differs is allowed only when the run was cut inside a frame (after its last complete
-frame line), since that frame may have written it; such cases are counted and shown. Exit status 0 when
-every kill held, 1 otherwise.
+A value that differs may have been written by the step the kill cut (the finger's move and the frame
+after the last complete frame line): the run is then replayed on a copy of the store as it was before
+the run, with the same seed, up to the end of that step (a headless run repeats frame for frame; the
+replay must print the same values as the killed run up to the cut), and the store must hold exactly
+what the replay wrote by then. Exit status 0 when every kill held, 1 otherwise.
 """
 import argparse
 import os
 import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -40,18 +43,35 @@ def unescape(text):
     return "".join(out)
 
 
-def parse_journal(lines):
-    """The values written (last value per key) and the number of complete frames."""
+def parse_journal(lines, upto=None):
+    """The values written (last value per key) and the number of complete frames; with `upto`, only
+    the lines up to the end of that frame."""
     written, frames = {}, 0
     for line in lines:
-        if not line.endswith("\n"):
-            break  # the kill cut this line short
+        if not line.endswith("\n") or (upto is not None and frames >= upto):
+            break  # the kill cut this line short, or the frames asked for are done
         parts = line.rstrip("\n").split("\t")
         if parts[0] == "w" and len(parts) == 3:
             written[unescape(parts[1])] = unescape(parts[2])
         elif parts[0] == "f" and len(parts) == 2:
             frames = int(parts[1])
     return written, frames
+
+
+def replay(soak, before_dir, seed, frames):
+    """The values the run with this seed wrote by the end of frame `frames`, played on a copy of the
+    store as it was before the run, and the values it wrote by the end of the frame before."""
+    work = tempfile.mkdtemp(prefix="kill_store_replay.")
+    try:
+        shutil.rmtree(work)
+        shutil.copytree(before_dir, work)
+        run = subprocess.run([soak, "--data-dir", work, "--journal", "--attempts", "1000000", "--seed", str(seed),
+                              "--max-seconds", "600", "--frames", str(frames)],
+                             capture_output=True, text=True, timeout=600)
+        lines = run.stdout.splitlines(keepends=True)
+        return parse_journal(lines, frames)[0], parse_journal(lines, frames - 1)[0]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def dump(soak, data):
@@ -82,13 +102,17 @@ def main():
     rng = random.Random(args.seed)
     data = tempfile.mkdtemp(prefix="kill_store.")
     before, opened, log = dump(soak, data)
-    held = differing_cuts = failures = 0
+    held = replayed = failures = 0
+    before_dir = data + ".before"
     frames_total = 0
     started = time.monotonic()
     for kill in range(1, args.kills + 1):
         wait = rng.uniform(0.05, args.max_wait)
+        seed = args.seed * 100000 + kill
+        shutil.rmtree(before_dir, ignore_errors=True)
+        shutil.copytree(data, before_dir)
         child = subprocess.Popen([soak, "--data-dir", data, "--journal", "--attempts", "1000000",
-                                  "--seed", str(args.seed * 100000 + kill), "--max-seconds", "600"],
+                                  "--seed", str(seed), "--max-seconds", "600"],
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
         lines = []
         reader = threading.Thread(target=lambda: lines.extend(iter(child.stdout.readline, "")))
@@ -100,7 +124,6 @@ def main():
         reader.join()
         written, frames = parse_journal(lines)
         frames_total += frames
-        cut_in_frame = bool(lines) and not (lines[-1].startswith("f\t") and lines[-1].endswith("\n"))
         after, opened, log = dump(soak, data)
         problems = []
         if not alive:
@@ -114,11 +137,19 @@ def main():
         if missing:
             problems.append(f"values lost: {', '.join(missing[:5])}")
         changed = [k for k in differing if k in after]
-        if changed and not cut_in_frame:
-            problems.append("values differ with no frame in progress: " +
-                            ", ".join(f"{k}={expected[k]!r} reads {after[k]!r}" for k in changed[:5]))
-        elif changed:
-            differing_cuts += 1
+        changed += [k for k in after if k not in expected]  # a key first written in the cut step
+        if changed:
+            # The step the kill cut may have written these: replay the run up to the end of that step.
+            replayed += 1
+            by_cut, by_last_frame = replay(soak, before_dir, seed, frames + 1)
+            if by_last_frame != parse_journal(lines, frames)[0]:
+                problems.append("the replay did not repeat the killed run, so the difference cannot be checked")
+            step = dict(before)
+            step.update(by_cut)
+            wrong = [k for k in changed if after.get(k) != step.get(k)]
+            if wrong:
+                problems.append("values differ from what the cut step wrote: " +
+                                ", ".join(f"{k} reads {after.get(k)!r}, written {step.get(k)!r}" for k in wrong[:5]))
         if problems:
             failures += 1
             print(f"kill {kill} after {wait:.2f} s, {frames} frames: " + "; ".join(problems))
@@ -130,8 +161,8 @@ def main():
                   f"{time.monotonic() - started:.0f} s")
             sys.stdout.flush()
     print(f"kill_store: {held} of {args.kills} kills held every value written before the kill "
-          f"({frames_total} frames played in all; {differing_cuts} kills cut a frame that had changed a value "
-          f"the journal had not printed yet); data folder {data}")
+          f"({frames_total} frames played in all; {replayed} kills cut a step that had written a value the "
+          f"journal had not printed yet, each checked against a replay); data folder {data}")
     return 0 if failures == 0 else 1
 
 

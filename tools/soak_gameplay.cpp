@@ -2,7 +2,7 @@
 // game process, to show that nothing crashes, no attempt gets stuck and memory stays flat.
 //
 //   soak_gameplay [--attempts 1000] [--seed 1] [--max-seconds 1200] [--report-every 100]
-//                 [--data-dir DIR] [--journal]
+//                 [--data-dir DIR] [--journal] [--frames F]
 //   soak_gameplay --dump-store --data-dir DIR
 //
 // The finger works the game through the interface's hit testing as a player's would: in the menu it
@@ -20,7 +20,8 @@
 // --data-dir DIR plays on a data folder that stays (by default a fresh one is made and removed), and
 // --journal prints, after every frame, each saved value that changed ("w<TAB>KEY<TAB>i:12" or "s:text")
 // and then "f<TAB>FRAME": every value printed had been committed when it was printed, which is what
-// tools/kill_store.py checks after killing this program at random moments.
+// tools/kill_store.py checks after killing this program at random moments; --frames F stops after F
+// frames (a run with the same seed and data repeats frame for frame, so the checker can replay one).
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +109,7 @@ struct Options {
     int reportEvery = 100;
     std::string dataDir;  // empty: a fresh temporary folder, removed at the end
     bool journal = false;
+    long frameLimit = 0;  // --frames F: stop after F frames (the kill checker's replays)
 };
 
 class Soak {
@@ -125,6 +127,7 @@ public:
                 return Close(1);
             }
             Step();
+            if (o_.frameLimit > 0 && frames_ >= o_.frameLimit) return Close(0);
             if (!stuck_.empty()) {
                 std::printf("soak: STUCK at attempt %d: %s (scene %d, game time %.1f s; on screen:%s)\n", attempts_,
                             stuck_.c_str(), world_->Scenes().ActiveSceneIndex(), Now(), OnScreen().c_str());
@@ -317,6 +320,7 @@ private:
         host_->PumpEvents();
         world_->Frame(kFrame);
         host_->EndFrame();
+        ++frames_;
         if (o_.journal) Journal();
         // A screen with nothing to do for too long, or an attempt that never ends, is stuck.
         if (inAttempt_ && Now() - attemptStart_ > kAttemptLimit) stuck_ = "the attempt did not end";
@@ -335,7 +339,7 @@ private:
                 std::printf("w\t%s\t%s\n", Escaped(key).c_str(), Escaped(value).c_str());
         }
         saved_ = std::move(now);
-        std::printf("f\t%ld\n", ++frames_);
+        std::printf("f\t%ld\n", frames_);
         std::fflush(stdout);
     }
 
@@ -564,11 +568,13 @@ int main(int argc, char** argv) {
             o.dataDir = argv[++i];
         } else if (a == "--journal") {
             o.journal = true;
+        } else if (a == "--frames" && more) {
+            o.frameLimit = std::max(1L, std::atol(argv[++i]));
         } else if (a == "--dump-store") {
             dump = true;
         } else {
             std::fprintf(stderr, "usage: soak_gameplay [--attempts N] [--seed S] [--max-seconds T] [--report-every N] "
-                         "[--data-dir DIR] [--journal]\n");
+                         "[--data-dir DIR] [--journal] [--frames F] | --dump-store --data-dir DIR\n");
             return 2;
         }
     }
