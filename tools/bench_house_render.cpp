@@ -3,11 +3,12 @@
 // the fragment shader's invocations per frame (the driver's own counter), with the savings on and off
 // (or the sun's shadows on and off) in blocks that take turns, so both sides see the same machine.
 //
-//   bench_house_render [--frames N] [--quality Q] [--scene N] [--compare]   (default: every level, scene 2)
+//   bench_house_render [--frames N] [--quality Q] [--scene N] [--compare | --aa]   (default: every level)
 //
 // --compare takes turns between the renderer with its savings off (the opaque surfaces in texture order,
 // every room drawn) and on, shadows on both sides, instead of shadows off and on. Every block also counts
 // the fragment shader's invocations of one frame (the driver's pipeline statistics, where it has them).
+// --aa takes turns between the level's multisampling and none.
 //
 // Needs an X display (run it under `xvfb-run -a -s '-screen 0 1280x720x24'` on a machine without one).
 // A frame here is what the game's own loop does: events, World::Frame, the buffer swap; vsync is off.
@@ -52,7 +53,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int frames = 200, only = -1, scene = 2;
-    bool compare = false;
+    bool compare = false, aa = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -61,10 +62,12 @@ int main(int argc, char** argv) {
             only = std::atoi(argv[++i]);
         } else if (a == "--compare") {
             compare = true;
+        } else if (a == "--aa") {
+            aa = true;
         } else if (a == "--scene" && i + 1 < argc) {
             scene = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_house_render [--frames N] [--quality Q] [--scene N] [--compare]\n");
+            std::fprintf(stderr, "usage: bench_house_render [--frames N] [--quality Q] [--scene N] [--compare | --aa]\n");
             return 2;
         }
     }
@@ -144,7 +147,9 @@ int main(int argc, char** argv) {
     };
     auto setSide = [&](bool a) {
         if (compare) {
-            renderer.Options() = a ? saved : RenderOptions{false, false, false};
+            renderer.Options() = a ? saved : RenderOptions{false, false, false, true};
+        } else if (aa) {
+            renderer.Options().multisample = a;
         } else if (sun) {
             sun->shadows = a;
         }
@@ -186,11 +191,17 @@ int main(int argc, char** argv) {
                         "after/before=%.2f frames=%d\n",
                         q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, a.roomCulled, msB,
                         b.calls, fragB, fragB / pixels, msB > 0 ? msA / msB : 0.0, frames);
+        } else if (aa) {
+            std::printf("gameplay quality=%d (%s) median_ms=%.3f fragments=%.0f | no multisampling: median_ms=%.3f "
+                        "fragments=%.0f | multisampling's share=%.0f%% frames=%d\n",
+                        q, QualitySettings::Level(q).name, msA, fragA, msB, fragB,
+                        msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
         } else {
             std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | sun "
-                        "shadows off: median_ms=%.3f draw_calls=%d | shadows' share=%.0f%% frames=%d\n",
-                        q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, msB, b.calls,
-                        msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
+                        "shadows off: median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | shadows' "
+                        "share=%.0f%% frames=%d\n",
+                        q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, msB, b.calls, fragB,
+                        fragB / pixels, msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
         }
         std::fflush(stdout);
     }

@@ -2,9 +2,12 @@
 // Rendering quality levels (the settings screen switches them). The level in use belongs to the World
 // in play (World::InPlay); the table of levels is the same for all:
 //   0 Fastest  0.6 resolution, no anti-aliasing, no shadows
-//   1 Low      0.8 resolution, no anti-aliasing, 1024 shadow map, one tap
-//   2 Medium   full resolution, 2x MSAA, 1024 shadow map, one tap (a fifth of the frame at most on software GL)
+//   1 Low      0.8 resolution, no anti-aliasing, 512 shadow map over 12 m, one tap
+//   2 Medium   full resolution, no anti-aliasing, 512 shadow map over 12 m, one tap
 //   3 High     full resolution, 4x MSAA, 2048 shadow map, 3x3 filtered, longer shadow distance
+// On software GL multisampling took a fifth of Medium's frame and the 1024 shadow map as much again
+// (docs/BENCHMARKS.md, "bench_house_render"): Medium keeps its edges hard and its shadows as sharp near
+// the camera (the smaller map covers a smaller square), and High pays for both.
 // In a browser the canvas's pixels per page point are capped too: 1, 1, 1.5 and 2.
 // The game uses levels 1 to 3.
 #include <string>

@@ -1189,7 +1189,7 @@ void Renderer::Impl::Draw() {
     const QualityLevel& quality = QualitySettings::Current(world);
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(ww) * quality.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(wh) * quality.renderScale)));
-    int samples = quality.msaa > 1 ? std::min(quality.msaa, maxSamples) : 0;
+    int samples = quality.msaa > 1 && options.multisample ? std::min(quality.msaa, maxSamples) : 0;
     if (samples < 2) samples = 0;
     EnsureSceneTarget(sw, sh, samples, ww, wh);
     if (recording) {

@@ -88,6 +88,8 @@ struct RenderOptions {
     bool roomCulling = true;
     /// A screen camera whose whole picture a later one clears and paints over is not drawn.
     bool skipCoveredCameras = true;
+    /// The quality level's multisampling (off: one sample a pixel whatever the level asks).
+    bool multisample = true;
 };
 
 class Renderer : public Subsystem {
