@@ -204,6 +204,7 @@ void FirstPersonController::FixedUpdate() {
         lastVelocityChange_ = change;
     }
     CastRayForGenericAction();
+    UpdatePickDropButton();
 }
 
 void FirstPersonController::EnableSprint() {
@@ -283,15 +284,7 @@ void FirstPersonController::CastRayForGenericAction() {
     RaycastHit hit;
     if (!physics->Raycast(eye.Position(), eye.Forward(), kReach, hit, layersToSee, QueryTriggers::Collide)) return;
     GameObject* seen = hit.object;
-    if (seen->CompareTag("pickableItem")) {
-        Ref<PickableItem> item(seen->GetComponent<PickableItem>());
-        Ref<FirstPersonController> self(this);
-        ui->AddPickDropActionListener([self, item] {
-            if (self) self->PickItem(item.Get());
-        });
-    } else {
-        ui->RemovePickDropActionListener();
-    }
+    itemInView_ = seen->CompareTag("pickableItem") ? seen->GetComponent<PickableItem>() : nullptr;
     if (seen->CompareTag("genericAction")) {
         Ref<GenericActionListener> listener(seen->GetComponent<GenericActionListener>());
         ui->AddGenericActionListener([listener] {
@@ -302,18 +295,60 @@ void FirstPersonController::CastRayForGenericAction() {
     }
 }
 
+PickableItem* FirstPersonController::ItemInView() const {
+    // The last hit may have been an item that has since been picked (it hides in the hand) or made
+    // unpickable: neither is offered.
+    PickableItem* item = itemInView_.Get();
+    if (!item || !item->Object().ActiveInHierarchy() || !item->Object().CompareTag("pickableItem")) return nullptr;
+    return item;
+}
+
+void FirstPersonController::UpdatePickDropButton() {
+    GamePlayUIManager* ui = Ui();
+    if (!ui) return;
+    PickDropOffer offer;
+    offer.item = ItemInView();
+    offer.kind = offer.item ? PickDropOffer::Pick : dropOffered_ && SelectedItem() ? PickDropOffer::Drop
+                                                                                   : PickDropOffer::None;
+    offer.shown = ui->PlayControlsShown();
+    // Bound only when it changes: a press always acts on what the button showed, and nothing else
+    // that binds it can be overwritten a step later.
+    if (offer == pickDropOffer_) return;
+    pickDropOffer_ = offer;
+    Ref<FirstPersonController> self(this);
+    switch (offer.kind) {
+        case PickDropOffer::Pick:
+            ui->AddPickDropActionListener([self, item = Ref<PickableItem>(offer.item)] {
+                if (self) self->PickItem(item.Get());
+            });
+            break;
+        case PickDropOffer::Drop:
+            ui->AddPickDropActionListener([self] {
+                if (self) self->DropItem();
+            });
+            break;
+        case PickDropOffer::None:
+            ui->RemovePickDropActionListener();
+            break;
+    }
+}
+
 // ---------------------------------------------------------------- inventory
 
 void FirstPersonController::PickItem(PickableItem* item) {
     // A fifth item, or one that may not be picked now, is refused without a word.
     if (!item || pickableItems.size() > 3 || !item->isPickable) return;
     item->PickItem();
+    // Taken, it is out of view until the ray next finds it (dropped, it may land elsewhere).
+    if (itemInView_.Get() == item) itemInView_ = nullptr;
     AddItemInInventory(item);
 }
 
 void FirstPersonController::AddItemInInventory(PickableItem* item) {
     pickableItems.emplace_back(item);
     itemIndex = static_cast<int>(pickableItems.size()) - 1;
+    // The new item is selected when it arrives; until then there is nothing to drop.
+    dropOffered_ = false;
     SetActive(InventoryPanel(), true);
     SetItemUI(itemIndex);
 }
@@ -365,15 +400,16 @@ void FirstPersonController::SelectItemInInventory(int index) {
     UnselectAllItemsInInventory();
     const Ref<Button>* buttons[] = {&item1Btn, &item2Btn, &item3Btn, &item4Btn};
     if (index < 4 && *buttons[index]) (*buttons[index])->Object().SetActive(true);
-    if (GamePlayUIManager* ui = Ui()) {
-        Ref<FirstPersonController> self(this);
-        ui->AddPickDropActionListener([self] {
-            if (self) self->DropItem();
-        });
-    }
+    dropOffered_ = true;
+    UpdatePickDropButton();
 }
 
 void FirstPersonController::OnItemPicking() {
+    // Arrived, it hides in the hand: the ray may have seen it on its way in, and must not offer it
+    // again when it is dropped before the ray next hits anything.
+    for (const Ref<PickableItem>& carried : pickableItems) {
+        if (carried.Get() == itemInView_.Get()) itemInView_ = nullptr;
+    }
     SelectItemInInventory(itemIndex);
     onItemPicking.Invoke();
 }
@@ -394,10 +430,11 @@ void FirstPersonController::DropItem() {
     }
     PickableItem* item = SelectedItem();
     if (!item) return;
-    if (GamePlayUIManager* ui = Ui()) ui->RemovePickDropActionListener();
+    dropOffered_ = false;
     item->DropItem();
     RemoveItemFromInventory();
     RelayStripAfterRemoval();
+    UpdatePickDropButton();
 }
 
 void FirstPersonController::RemoveItemFromInventory() {
@@ -439,11 +476,12 @@ void FirstPersonController::DropAnimatedItem() {
     }
     PickableItem* item = SelectedItem();
     if (!item) return;
-    if (GamePlayUIManager* ui = Ui()) ui->RemovePickDropActionListener();
+    dropOffered_ = false;
     item->Object().SetTag("Untagged");
     item->CurveMovementToTarget();
     RemoveItemFromInventory();
     RelayStripAfterRemoval();
+    UpdatePickDropButton();
 }
 
 // ---------------------------------------------------------------- registration

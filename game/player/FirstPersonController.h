@@ -2,7 +2,9 @@
 // The husband's body: a rigid body that walks, sprints, jumps and crouches from the virtual inputs, a
 // camera that looks, zooms and widens while sprinting, a head-bob joint, a crosshair and a sprint bar;
 // and, at the end of every physics step, a short ray from the camera that binds the two context buttons
-// (pick-and-drop, action) to what it sees, with the four-slot inventory of carried items.
+// to what it sees, with the four-slot inventory of carried items. The action button follows the ray at
+// every hit; the pick-and-drop button is bound only when its offer changes (the item in view to pick,
+// else the selected item to drop), so a wall or a table in view no longer takes dropping away.
 //
 // Expected below it: a Rigidbody on its own object (freezeRotation, centred capsule), `playerCamera` on
 // a child (pitch turns the camera, yaw turns the body), `joint` above the camera for the bob, an Image
@@ -162,6 +164,11 @@ private:
     void AddBarAlpha(float delta);
 
     void CastRayForGenericAction();
+    /// The pickable item the ray's last hit found, if it may still be picked.
+    PickableItem* ItemInView() const;
+    /// Binds the pick-and-drop button to what is on offer, whenever that changes: picking the item in
+    /// view, else dropping the selected item, else nothing (hidden). The one place that binds it.
+    void UpdatePickDropButton();
     void PickItem(PickableItem* item);
     void AddItemInInventory(PickableItem* item);
     void RemoveItemFromInventory();
@@ -200,6 +207,19 @@ private:
     float timer = 0.0f;
     int itemIndex = 0;
     Vec3 lastVelocityChange_{0.0f};
+
+    /// What the ray's last hit found, when it was a pickable item.
+    Ref<PickableItem> itemInView_;
+    /// Set once a selection offers dropping; a pick in flight or a drop clears it.
+    bool dropOffered_ = false;
+    /// What the pick-and-drop button was last bound to.
+    struct PickDropOffer {
+        enum Kind { None, Pick, Drop } kind = None;
+        PickableItem* item = nullptr;
+        bool shown = true;
+        bool operator==(const PickDropOffer&) const = default;
+    };
+    PickDropOffer pickDropOffer_;
 };
 
 }  // namespace tiptoe

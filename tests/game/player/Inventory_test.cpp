@@ -54,6 +54,67 @@ TEST_F(InteractionTest, TheRayBindsTheButtonsWithinThreeUnits) {
     EXPECT_FALSE(Active("Canvas/PickDrop"));
 }
 
+// With an item in hand the button drops it wherever he looks, unless a pickable item is in view: then it
+// picks that one, and looking away from it gives dropping back. The action button goes on following
+// the action points.
+TEST_F(InteractionTest, WithAnItemInHandTheButtonDropsItUnlessAnotherItemIsInView) {
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(1);
+    PickUp("Kettle");
+    ASSERT_EQ(Carried(), std::vector<std::string>{"Kettle"});
+
+    // The wall 1.9 units ahead is within reach.
+    Place({-4, 1, -6}, {0, 0, -1});
+    Steps(2);
+    EXPECT_TRUE(Active("Canvas/PickDrop")) << "a wall in view keeps dropping on offer";
+
+    PutInView("Cup", 1.5f);
+    Steps(2);
+    ASSERT_TRUE(Active("Canvas/PickDrop"));
+    // Turned away from the cup to the wall, without picking it.
+    Place({-5, 1, -6}, {0, 0, -1});
+    Steps(2);
+    ASSERT_TRUE(Active("Canvas/PickDrop")) << "dropping is back once the cup is out of view";
+    ButtonAt("Canvas/PickDrop")->Press();
+    EXPECT_TRUE(Carried().empty()) << "the press dropped the kettle";
+    EXPECT_EQ(Obj("Kettle")->Parent(), Obj("Level/PlayArea"));
+    EXPECT_EQ(Obj("Cup")->Parent(), nullptr) << "the cup was never picked";
+
+    // The cup in view with the kettle in hand again: the press picks the cup.
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(1);
+    PickUp("Kettle");
+    Place({-4, 1, -6}, {0, 0, -1});
+    Steps(1);
+    PutInView("Cup", 1.5f);
+    Steps(2);
+    ButtonAt("Canvas/PickDrop")->Press();
+    Seconds(0.8f);
+    EXPECT_EQ(Carried(), (std::vector<std::string>{"Kettle", "Cup"}));
+
+    // Looking down at the stove: the action button uses it, and the press on the other button still
+    // drops (the stove is no item); the wall then hides the action button and keeps dropping.
+    Place({-2, 1, -2}, {0, 0, -1});
+    input.SetAxis("Mouse Y", -12.5f);
+    Steps(1);
+    input.ClearAxis("Mouse Y");
+    Steps(1);
+    ASSERT_TRUE(Active("Canvas/Action"));
+    EXPECT_TRUE(Active("Canvas/PickDrop"));
+    ButtonAt("Canvas/Action")->Press();
+    EXPECT_EQ(RoomNotes::lines, (std::vector<std::string>{"arrived", "arrived", "arrived", "stove used"}));
+    EXPECT_EQ(Carried(), (std::vector<std::string>{"Kettle", "Cup"})) << "the action drops nothing";
+    Place({-4, 1, -6}, {0, 0, -1});
+    input.SetAxis("Mouse Y", 12.5f);
+    Steps(1);
+    input.ClearAxis("Mouse Y");
+    Steps(1);
+    EXPECT_FALSE(Active("Canvas/Action")) << "the wall is no action point";
+    ASSERT_TRUE(Active("Canvas/PickDrop"));
+    ButtonAt("Canvas/PickDrop")->Press();
+    EXPECT_EQ(Carried(), std::vector<std::string>{"Kettle"}) << "the selected cup was dropped";
+}
+
 TEST_F(InteractionTest, PickingThreeItemsShowsOnlyTheNewestAndDroppingTheFirstSelectsTheNext) {
     Place({0, 1, 5}, {0, 0, -1});
     Steps(1);
