@@ -208,7 +208,12 @@ void FirstPersonController::FixedUpdate() {
 }
 
 void FirstPersonController::EnableSprint() {
-    enableSprint = !enableSprint;
+    enableSprint = canSprint && !enableSprint;
+}
+
+void FirstPersonController::SetCanSprint(bool flag) {
+    canSprint = flag;
+    if (!canSprint) enableSprint = false;
 }
 
 void FirstPersonController::Jump() {
@@ -506,6 +511,7 @@ void FirstPersonController::Register(TypeBuilder<FirstPersonController>& type) {
     type.Field("walkSpeed", &FirstPersonController::walkSpeed);
     type.Field("maxVelocityChange", &FirstPersonController::maxVelocityChange);
     type.Field("enableSprint", &FirstPersonController::enableSprint);
+    type.Field("canSprint", &FirstPersonController::canSprint);
     type.Field("unlimitedSprint", &FirstPersonController::unlimitedSprint);
     type.Field("sprintKey", &FirstPersonController::sprintKey);
     type.Field("sprintSpeed", &FirstPersonController::sprintSpeed);
@@ -540,6 +546,7 @@ void FirstPersonController::Register(TypeBuilder<FirstPersonController>& type) {
     type.Field("item4Btn", &FirstPersonController::item4Btn);
     type.Field("onItemPicking", &FirstPersonController::onItemPicking);
     type.Operation("EnableSprint", &FirstPersonController::EnableSprint);
+    type.Operation("SetCanSprint", &FirstPersonController::SetCanSprint);
     type.Operation("SelectItemInInventory", &FirstPersonController::SelectItemInInventory);
     type.Operation("SetAnimatedItemToDrop", &FirstPersonController::SetAnimatedItemToDrop);
     type.Operation("SetAnimatedItemTarget", &FirstPersonController::SetAnimatedItemTarget);

@@ -125,8 +125,14 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
-    /// Flips sprint mode (for an interface button).
+    /// False while he carries something too heavy to run with: sprint mode stays off and the button
+    /// does nothing. Only a level sets it (through SetCanSprint).
+    bool canSprint = true;
+
+    /// Flips sprint mode (for an interface button); stays off while canSprint is false.
     void EnableSprint();
+    /// Allows or forbids sprint mode; forbidding also ends it.
+    void SetCanSprint(bool flag);
 
     /// Selects entry `index` (only its button shows) and offers dropping it; ignored out of range.
     void SelectItemInInventory(int index);
