@@ -6,10 +6,10 @@
 //   the mouse turns the view, one Escape (the browser's) pauses at once, Resume locks it again, a tab
 //   switch (which ends the lock) pauses too, Quit shows a page to play again;
 // - a phone-shaped visit (touch, device pixel ratio 3, the shipped settings): the canvas at the phone's
-//   first quality level, nothing refused or missing, each touch control by what it does (the item
-//   button picks up, a drag turns, the stick walks, Jump lifts, Crouch lowers, Zoom narrows the view
-//   while held, the use button acts), the page's Full screen button clear of the game's controls at
-//   every screen shape, screenshots;
+//   first quality level, nothing refused or missing, each touch control by what it does (a drag
+//   turns, the stick walks, Jump lifts, Crouch lowers, Zoom narrows the view while held, the item
+//   button picks up, the use button acts), the page's Full screen button clear of the game's controls
+//   at every screen shape, screenshots;
 // - the level's frame rate at each quality level on the phone-shaped screen and at 1280x720, with the
 //   canvas size (--compare OLD_SITE measures an older build in the same run, turn about).
 //
@@ -565,13 +565,10 @@ async function desktopVisits(page, base, pictures, picturesBase) {
 async function phoneVisit(page, base) {
   await page.emulate(phone);
   const subjects = ['field Player Transform.position', 'field Player Transform.localScale', 'field Player Transform.eulerAngles',
-    'field Player/Joint/Camera Camera.fieldOfView', 'active Canvas/Controls/Joystick', 'exists Player/Joint/Camera/Hand/Kettle',
-    'active Canvas/Action', 'active TestRoom/PlayArea/StoveGlow'];
+    'field Player/Joint/Camera Camera.fieldOfView', 'active Canvas/Controls/Joystick'];
   // As a phone comes to the page the first time: no settings of its own, the shipped catalogue link.
-  // The wife stands still and sees nothing (the controls are tried wherever the stick took him), and
-  // the husband looks down at the kettle on the table, so the blue button offers it.
-  const script = ['#! --scene 2', ...intoLevel, 'set Wife WifeAI.enabled false', 'axis "Mouse Y" -0.81', 'frames 10', 'axis-clear "Mouse Y"',
-    'wait-until active Canvas/PickDrop true within 30', 'echo web: touch now'];
+  // The wife stands still and sees nothing, so the controls are tried wherever the stick takes him.
+  const script = ['#! --scene 2', ...intoLevel, 'set Wife WifeAI.enabled false', 'echo web: touch now'];
   await startGame(page, base, (hooks) => script.concat(hooks ? ['wait-real 600'] : watch(subjects, 3000)),
     { prepare: forget('/data/settings.json') + forget('/data/game_config.json') });
   await page.waitFor(`${hasLine('web: touch now')} || ${hasLine('expected')}`, 'the level on the phone', 120);
@@ -583,16 +580,12 @@ async function phoneVisit(page, base) {
     console.log(`        canvas ${box.pw}x${box.ph} pixels for ${box.w.toFixed(0)}x${box.h.toFixed(0)} points at device pixel ratio ${phone.ratio}`);
     if (Math.abs(box.pw - Math.round(box.w)) > 1) throw new Error(`the canvas is ${box.pw} pixels wide for ${box.w} points`);
   });
-  await check('the blue button picks up the item it offers (the first touch shows the touch controls)', async () => {
+  await check('the first touch shows the touch controls, and a drag on the right half turns the view', async () => {
     if ((await read(page, 'active Canvas/Controls/Joystick')) !== false) throw new Error('the touch controls showed before any touch');
-    const button = await screenRect(page, 'Canvas/PickDrop');
-    if (!button) throw new Error('the blue button is not shown');
-    await tap(page, middle(button));
-    await readUntil(page, 'exists Player/Joint/Camera/Hand/Kettle', (v) => v === true, 'the kettle in the hand');
-    await readUntil(page, 'active Canvas/Controls/Joystick', (v) => v === true, 'the touch controls after a touch');
-  });
-  await check('a drag on the right half turns the view', async () => {
     const box = await canvasBox(page);
+    // The look pad is one of the touch controls: a first tap shows them.
+    await tap(page, { x: Math.round(box.x + box.w * 0.5), y: Math.round(box.y + box.h * 0.5) });
+    await readUntil(page, 'active Canvas/Controls/Joystick', (v) => v === true, 'the touch controls after a touch');
     const before = await read(page, 'field Player Transform.eulerAngles');
     await drag(page, { x: box.x + box.w * 0.6, y: box.y + box.h * 0.45 }, 120, 0, 6);
     await readUntil(page, 'field Player Transform.eulerAngles', (v) => turned(before, v) > 5, 'the view after a drag');
@@ -662,22 +655,45 @@ async function phoneVisit(page, base) {
     }
     if (problems.length) throw new Error(problems.join('; '));
   });
-  await check('the green button uses what it offers', async () => {
-    // He stands where the kettle's walk ends, facing the stove (the look is held still for it).
-    await run(page, ['set Player FirstPersonController.cameraCanMove false', 'set Player Transform.position [-5.84022,0.9,-0.947595]',
-      'set Player Transform.eulerAngles [0,62,0]', 'set Player/Joint/Camera Transform.eulerAngles [-19.5,62,0]']);
-    await readUntil(page, 'active Canvas/Action', (v) => v === true, 'the use button facing the stove', 10);
-    await page.screenshot(path.join(outDir, 'web-phone-use.png'));
-    await tap(page, middle(await screenRect(page, 'Canvas/Action')));
-    await readUntil(page, 'active TestRoom/PlayArea/StoveGlow', (v) => v === false, 'the stove used', 10);
-  });
   await check('the phone visit asks for nothing it cannot have and logs no errors', async () => {
     fs.writeFileSync(path.join(outDir, 'console-phone.json'), JSON.stringify(page.console, null, 1));
     if (page.requests.length) throw new Error('refused or missing: ' + page.requests.slice(0, 5).join(' | '));
     const bad = consoleErrors(page);
     if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 5).join(' | '));
   });
+  await itemVisit(page, base);
   await page.emulate(desktop);
+}
+
+// The first level's kettle, on the phone: the blue button picks it up and the green one puts it on the
+// stove. The script takes the husband to each (the places of tests/scene/husband_kettle.tts's route)
+// and waits for each button's effect, which the test's finger brings.
+async function itemVisit(page, base) {
+  const level = 'KettleOn/PlayArea';
+  const script = ['#! --scene 2', ...intoLevel, 'activate Wife false',
+    'set Player Transform.position [-4.3,0.9,-1.8]', 'set Player Transform.eulerAngles [0,59,0]', `look-at ${level}/Kettle`,
+    'wait-until active Canvas/PickDrop true within 10', 'echo web: pick now',
+    'wait-until exists Player/Joint/Camera/Hand/Kettle true within 60', 'wait 1',
+    'set Player Transform.position [-6.8,0.9,-1.9]', `look-at ${level}/Stove`,
+    'wait-until active Canvas/Action true within 10', 'echo web: use now',
+    `wait-until active ${level}/Stove false within 60`, 'echo web: used', 'wait-real 600'];
+  await startGame(page, base, script);
+  const step = async (marker) => {
+    await page.waitFor(`${hasLine(marker)} || window.tiptoe.lines.some((l) => /\.tts:\d+/.test(l))`, marker, 120);
+    const failed = await scriptFailed(page);
+    if (failed.length) throw new Error('the route to it: ' + failed.join(' | '));
+  };
+  await check('the blue button picks up the item it offers', async () => {
+    await step('web: pick now');
+    await tap(page, middle(await screenRect(page, 'Canvas/PickDrop')));
+    await readUntil(page, 'exists Player/Joint/Camera/Hand/Kettle', (v) => v === true, 'the kettle in the hand');
+  });
+  await check('the green button uses what it offers', async () => {
+    await step('web: use now');
+    await page.screenshot(path.join(outDir, 'web-phone-use.png'));
+    await tap(page, middle(await screenRect(page, 'Canvas/Action')));
+    await step('web: used');
+  });
 }
 
 // The level's frame rate: the page's frames (one game frame each) over a few seconds of play.
@@ -685,8 +701,9 @@ async function frameRate(page, base, screen, quality) {
   await page.emulate(screen);
   const extra = quality === null ? [] : ['--quality', String(quality)];
   // The wife stands still: a catch would end the level under the measurement.
+  // A new player's progress, so every build measures its first level.
   await startGame(page, base, ['#! --scene 2', ...intoLevel, 'set Wife WifeAI.enabled false', 'echo web: measure now', 'wait-real 600'],
-    { extra, prepare: forget('/data/settings.json') });
+    { extra, prepare: forget('/data/settings.json') + forget('/data/prefs.db') });
   await page.waitFor(hasLine('web: measure now'), 'the level', 120);
   await sleep(1000);
   const fps = await page.eval(`new Promise((done) => { let n = 0; const t0 = performance.now();
