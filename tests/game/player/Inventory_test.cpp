@@ -115,6 +115,25 @@ TEST_F(InteractionTest, WithAnItemInHandTheButtonDropsItUnlessAnotherItemIsInVie
     EXPECT_EQ(Carried(), std::vector<std::string>{"Kettle"}) << "the selected cup was dropped";
 }
 
+// The button is bound only when its offer changes, so controls hidden and shown again (a pause, a cut
+// scene) must still bring dropping back at his next look.
+TEST_F(InteractionTest, DroppingComesBackWithThePlayControls) {
+    Place({0, 1, 5}, {0, 0, -1});
+    Steps(1);
+    PickUp("Kettle");
+    Place({-4, 1, -6}, {0, 0, -1});
+    Steps(2);
+    ASSERT_TRUE(Active("Canvas/PickDrop"));
+    ui->ShowPlayControls(false);
+    Steps(2);
+    EXPECT_FALSE(Active("Canvas/PickDrop")) << "hidden controls stay hidden while he looks about";
+    ui->ShowPlayControls(true);
+    Steps(1);
+    ASSERT_TRUE(Active("Canvas/PickDrop"));
+    ButtonAt("Canvas/PickDrop")->Press();
+    EXPECT_TRUE(Carried().empty());
+}
+
 TEST_F(InteractionTest, PickingThreeItemsShowsOnlyTheNewestAndDroppingTheFirstSelectsTheNext) {
     Place({0, 1, 5}, {0, 0, -1});
     Steps(1);
