@@ -1,3 +1,4 @@
+include(${CMAKE_CURRENT_LIST_DIR}/Lines.cmake)
 cmake_minimum_required(VERSION 3.20)
 # Walkthroughs play a level as a person would: with the hands and eyes of the script driver only. Every
 # command line of each FOLDER/*.tts must be one of the allowed commands; anything else (set, call,
@@ -49,12 +50,7 @@ foreach(script ${scripts})
   elseif(named AND NOT CMAKE_MATCH_1 STREQUAL level_of_${named})
     list(APPEND reports "${name}:1: ${named} is level ${level_of_${named}} in the level index, not ${CMAKE_MATCH_1}")
   endif()
-  # One list entry per line: characters that would split or join entries are masked first.
-  string(REPLACE ";" "<semicolon>" text "${text}")
-  string(REPLACE "[" "<open>" text "${text}")
-  string(REPLACE "]" "<close>" text "${text}")
-  string(REPLACE "\\" "<backslash>" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
+  walkthrough_split_lines("${text}" lines)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
