@@ -182,47 +182,51 @@ private:
         int motion = 0;
         bool trigger = false;
     };
+    // The pair filter (PhysicsWorld.cpp).
     static Side SideOf(const btCollisionObject* o);
-    static Collider* ColliderAt(const btCollisionObject* o, int index);
-    static Vec3 StepVelocityOf(const btCollisionObject* o);
-    static btCollisionObject* BulletObjectOf(const Collider& c);
     bool Accepts(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const;
     bool IgnoredObjects(const btCollisionObject* a, const btCollisionObject* b) const;
+    bool IgnoredPair(uint32_t idA, uint32_t idB) const;
 
+    // Joining, leaving and building the Bullet side (PhysicsBodies.cpp).
+    void BuildStandalone(Collider& c);
+    void ReleaseStandalone(Collider& c);
+    void PlaceStandalone(Collider& c);
+    void RebuildBody(Rigidbody& rb);
+    void ReleaseBody(Rigidbody& rb);
+    void ApplyBodySettings(Rigidbody& rb);
+    void ApplyEditedSettings(Rigidbody& rb);
+    void ListKinematic(Rigidbody& rb, bool kinematic);
+    Rigidbody* FindBodyFor(const Collider& c) const;
+    void ReattachSubtree(GameObject& root);
+    void ForgetCollider(Collider& c);
+    void GatherParts(GameObject& object, Rigidbody& rb, std::vector<Collider*>& out) const;
+    static void PartPose(const Rigidbody& rb, const Collider& c, Vec3& offset, Quat& turn);
+
+    // Before and after Bullet's step, and what needs a look in the coming one (PhysicsSync.cpp).
     void Sync(float step, bool forStep);
     void SyncObject(GameObject& object);
     void SyncColliderPose(Collider& c);
     void SyncBodyPose(Rigidbody& rb);
     void PrepareBodies(float step);
     void WriteBack();
-    void CollectContacts();
-    void ReadManifolds();
-    void ForgetRecent();
-
-    // Bodies and objects that need a look in the coming step.
     void Prepare(Rigidbody& rb);
     void MarkRecent(btCollisionObject* object);
     void ForgetObject(btCollisionObject* object);
     void DropBody(Rigidbody& rb);
-    void Deliver();
-    void DeliverTo(GameObject& object, const Event& e, bool sideA);
 
-    void GatherParts(GameObject& object, Rigidbody& rb, std::vector<Collider*>& out) const;
-    static void PartPose(const Rigidbody& rb, const Collider& c, Vec3& offset, Quat& turn);
+    // The character step (CharacterStep.cpp).
     void ClimbLedge(Rigidbody& rb, float step);
 
-    void BuildStandalone(Collider& c);
-    void ReleaseStandalone(Collider& c);
-    void RebuildBody(Rigidbody& rb);
-    void ReleaseBody(Rigidbody& rb);
-    void ApplyBodySettings(Rigidbody& rb);
-    void ApplyEditedSettings(Rigidbody& rb);
-    void ListKinematic(Rigidbody& rb, bool kinematic);
-    void PlaceStandalone(Collider& c);
-    Rigidbody* FindBodyFor(const Collider& c) const;
-    void ReattachSubtree(GameObject& root);
-    void ForgetCollider(Collider& c);
-    bool IgnoredPair(uint32_t idA, uint32_t idB) const;
+    // Contacts and their events (PhysicsContacts.cpp).
+    static Collider* ColliderAt(const btCollisionObject* o, int index);
+    static Vec3 StepVelocityOf(const btCollisionObject* o);
+    static btCollisionObject* BulletObjectOf(const Collider& c);
+    void CollectContacts();
+    void ReadManifolds();
+    void ForgetRecent();
+    void Deliver();
+    void DeliverTo(GameObject& object, const Event& e, bool sideA);
 
     World& world_;
     std::unique_ptr<PairFilter> filter_;  // outlives the Bullet world that calls it
