@@ -1,3 +1,6 @@
+# The commands of a person's hands and eyes: all a walkthrough, and the run joined from them, may use.
+set(walkthrough_commands frames wait wait-until axis axis-clear press release key tap expect print echo)
+
 # A script's text as a CMake list, one entry per line. Characters that would split or join list
 # entries are masked first; walkthrough_unmask_line gives a line back as it was written.
 function(walkthrough_split_lines text out)

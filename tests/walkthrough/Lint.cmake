@@ -10,7 +10,7 @@ cmake_minimum_required(VERSION 3.20)
 #   cmake -DFOLDER=DIR -DINDEX=index.json -P Lint.cmake                  fails naming each line that breaks the rules
 #   cmake -DFOLDER=DIR -DINDEX=index.json -DEXPECTED=FILE -P Lint.cmake  passes only when the reports equal FILE's lines
 cmake_policy(SET CMP0057 NEW)
-set(allowed frames wait wait-until axis axis-clear press release key tap expect print echo)
+set(allowed ${walkthrough_commands})
 # Level ids of the index, with their MODE:LEVEL.
 set(level_ids "")
 file(READ ${INDEX} index)
