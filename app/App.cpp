@@ -245,10 +245,11 @@ int RunApp(const std::vector<std::string>& args) {
         Say(std::string("running headless: no window or sound, ") + rate + " frames per second" +
             (options.frames >= 0 ? ", " + std::to_string(options.frames) + " frames" : ", until the game quits"));
     }
-    // Headless runs repeat exactly: fixed frame time, and loads finish on the frame their reader does.
-    world.Scenes().SetWaitForReader(options.headless);
-    if (options.headless) StartScenesAlike(world, options.seed);
-    MainThreadQueue::Of(world).SetWaitForPromised(options.headless);
+    // Headless and --repeatable runs repeat exactly: fixed frame time, and loads finish on the frame
+    // their reader does.
+    world.Scenes().SetWaitForReader(options.Repeats());
+    if (options.Repeats()) StartScenesAlike(world, options.seed);
+    MainThreadQueue::Of(world).SetWaitForPromised(options.Repeats());
 
     StartAtLevel(options);
     GamePlayManager::SetLevelIndexOfRun(options.levelIndex);
@@ -279,7 +280,7 @@ int RunApp(const std::vector<std::string>& args) {
             return false;
         if (run->script && !run->script->BeforeFrame()) return false;
         float delta = options.frameTime;
-        if (!options.headless) {
+        if (!options.Repeats()) {
             auto now = std::chrono::steady_clock::now();
             delta = std::chrono::duration<float>(now - run->last).count();
             run->last = now;

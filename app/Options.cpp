@@ -24,7 +24,9 @@ std::string Usage() {
            "  --record FILE       with --script: write the run as a plain script (inputs and frames in\n"
            "                      place of walk-to and look-at) that replays it exactly\n"
            "  --screenshot FILE   write a PNG of the last frame (window mode)\n"
-           "  --frame-time S      seconds per frame when headless (default 1/60)\n"
+           "  --frame-time S      seconds per frame when headless or repeatable (default 1/60)\n"
+           "  --repeatable        in a window, run as headless runs do (fixed frame time, same start\n"
+           "                      for every scene), so a walkthrough replays exactly and can be pictured\n"
            "  --size WxH          window size (default 1280x720)\n"
            "  --fullscreen        start fullscreen\n"
            "  --quality N         rendering quality: 0 Fastest, 1 Low, 2 Medium, 3 High\n"
@@ -75,6 +77,8 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args, AppO
         };
         if (flag == "--headless") {
             o.headless = true;
+        } else if (flag == "--repeatable") {
+            o.repeatable = true;
         } else if (flag == "--fullscreen") {
             o.fullscreen = true;
         } else if (flag == "--help" || flag == "-h") {

@@ -17,7 +17,12 @@ struct AppOptions {
     std::filesystem::path script;
     std::filesystem::path record;      // with a script: the plain script of the run, written at its end
     std::filesystem::path screenshot;  // written after the last frame
-    float frameTime = 1.0f / 60.0f;    // headless frame time
+    float frameTime = 1.0f / 60.0f;    // headless (and --repeatable) frame time
+    // --repeatable: a window run that repeats as a headless one does (the fixed frame time, loads finished
+    // on their frame, every scene started alike), so a recorded walkthrough replays in a window and its
+    // pictures show the run the test saw. Headless runs always repeat.
+    bool repeatable = false;
+    bool Repeats() const { return headless || repeatable; }
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

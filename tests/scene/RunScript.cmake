@@ -1,5 +1,6 @@
 # Runs one script headless in a fresh data folder; when NAME.out sits beside the script, the lines the
-# script printed must equal it.
+# script printed must equal it. With -DWINDOW=ON it runs in a window on a private X server instead
+# (xvfb-run, --repeatable, the Fastest quality): a run that must replay as it does headless.
 #
 # A line that reads exactly "#restart" ends one run of the game and starts the next, with the same
 # data folder: what a player saved must be there after the game was closed and started again. Each
@@ -50,9 +51,15 @@ else()
   file(WRITE ${WORKDIR}-parts/part${n}.tts "${text}")
   list(APPEND parts ${WORKDIR}-parts/part${n}.tts)
 endif()
+set(how --headless)
+if(WINDOW)
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  set(how --repeatable --quality 0)
+  set(TIPTOE ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${TIPTOE})
+endif()
 set(out "")
 foreach(part ${parts})
-  execute_process(COMMAND ${TIPTOE} --headless --data-dir ${WORKDIR} ${content_option} --script ${part}
+  execute_process(COMMAND ${TIPTOE} ${how} --data-dir ${WORKDIR} ${content_option} --script ${part}
                   OUTPUT_VARIABLE part_out ERROR_VARIABLE err RESULT_VARIABLE status)
   string(APPEND out "${part_out}")
   if(NOT status EQUAL 0)
