@@ -88,7 +88,8 @@ string(JSON texts SET "${texts}" object components 0 fields modesData 1 levels 9
 file(WRITE ${out}/prefabs/mission_objectives.json "${texts}")
 
 file(READ ${out}/levels/index.json index)
-# Case i plays level i of the first mode, then of the second; the second mode's last level keeps the stand-in.
+# Case i plays level i of the first mode, then of the second; the second mode's last level keeps its own
+# template (whatever the index names), so its missing hint is the one fault of its line.
 set(i 0)
 foreach(name ${cases})
   math(EXPR mode "${i} / 10")
@@ -98,7 +99,8 @@ foreach(name ${cases})
   string(JSON index SET "${index}" modes ${mode} levels ${level} template "\"levels/broken/${name}.json\"")
   math(EXPR i "${i} + 1")
 endforeach()
-string(JSON standInId GET "${index}" modes 1 levels 9 id)
+string(JSON lastId GET "${index}" modes 1 levels 9 id)
+string(JSON lastTemplate GET "${index}" modes 1 levels 9 template)
 file(WRITE ${out}/levels/broken/index.json "${index}")
 
 execute_process(COMMAND ${CHECKER} --content ${out} --index levels/broken/index.json --data-dir ${WORKDIR}/data
@@ -115,7 +117,7 @@ foreach(name ${cases})
     string(APPEND missing "\n  ${line}")
   endif()
 endforeach()
-set(line "FAIL ${standInId} (levels/test_room.json): /Texts (prefabs/mission_objectives.json): MissionObjectives.modesData[1].levels[9].levelHints: empty: the level has no hint")
+set(line "FAIL ${lastId} (${lastTemplate}): /Texts (prefabs/mission_objectives.json): MissionObjectives.modesData[1].levels[9].levelHints: empty: the level has no hint")
 string(FIND "${report}" "${line}" at)
 if(at EQUAL -1)
   string(APPEND missing "\n  ${line}")
