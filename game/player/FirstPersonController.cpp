@@ -326,11 +326,13 @@ void FirstPersonController::UpdatePickDropButton() {
             ui->AddPickDropActionListener([self, item = Ref<PickableItem>(offer.item)] {
                 if (self) self->PickItem(item.Get());
             });
+            ui->SetPickDropLabel("Pick up");
             break;
         case PickDropOffer::Drop:
             ui->AddPickDropActionListener([self] {
                 if (self) self->DropItem();
             });
+            ui->SetPickDropLabel("Drop");
             break;
         case PickDropOffer::None:
             ui->RemovePickDropActionListener();

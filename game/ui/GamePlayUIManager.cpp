@@ -288,6 +288,10 @@ void GamePlayUIManager::AddPickDropActionListener(std::function<void()> listener
 void GamePlayUIManager::RemovePickDropActionListener() {
     Unbind(pickAndDropBtn);
 }
+void GamePlayUIManager::SetPickDropLabel(const std::string& label) {
+    if (!pickAndDropBtn) return;
+    if (Text* text = pickAndDropBtn->Object().GetComponentInChildren<Text>(true)) text->SetText(label);
+}
 void GamePlayUIManager::AddGenericActionListener(std::function<void()> listenerMethod) {
     Bind(actionBtn, std::move(listenerMethod));
 }

@@ -76,6 +76,8 @@ public:
     void AddPickDropActionListener(std::function<void()> listenerMethod);
     /// Clears the pick-and-drop button's run-time listeners and hides it.
     void RemovePickDropActionListener();
+    /// The pick-and-drop button's words: what a tap does now ("Pick up", "Drop").
+    void SetPickDropLabel(const std::string& label);
     /// Makes `listenerMethod` the one run-time listener of the action button and shows it.
     void AddGenericActionListener(std::function<void()> listenerMethod);
     /// Clears the action button's run-time listeners and hides it.
