@@ -39,9 +39,7 @@ void AnimationSystem::Remove(Animator& animator) {
 AnimationSystem& InstallAnimation(World& world) {
     if (AnimationSystem* existing = world.Get<AnimationSystem>()) return *existing;
     AnimationSystem& system = world.AddSubsystem(std::make_unique<AnimationSystem>());
-    for (Animator* a : world.FindObjectsOfType<Animator>()) {
-        if (a->IsActiveAndEnabled()) system.Add(*a);
-    }
+    Animator::JoinEnabled(world, system);
     return system;
 }
 

@@ -97,12 +97,8 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
-    if (AnimationSystem* system = GetWorld().Get<AnimationSystem>()) system->Add(*this);
+    SubsystemMember::OnEnable();
     Reset();
-}
-
-void Animator::OnDisable() {
-    if (system_) system_->Remove(*this);
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {

@@ -51,19 +51,20 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace tiptoe {
 
-class AnimationSystem;
 class GameObject;
 struct FieldInfo;
 
-class Animator : public Component {
+class Animator : public SubsystemMember<AnimationSystem, Animator> {
 public:
     AnimatorControllerRef controller;
     /// Playback speed of every state.
@@ -74,7 +75,6 @@ public:
     ~Animator() override;
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
 
     /// Uses a controller made in code (replacing the field's).
     void SetController(std::shared_ptr<const AnimatorController> c);

@@ -30,16 +30,16 @@ void NavMeshAgent::Register(TypeBuilder<NavMeshAgent>& type) {
 }
 
 NavMeshAgent::~NavMeshAgent() {
-    if (navigation_) navigation_->RemoveAgent(*this);
+    if (navigation_) navigation_->Remove(*this);
 }
 
 void NavMeshAgent::OnEnable() {
-    if (NavigationSystem* navigation = GetWorld().Get<NavigationSystem>()) navigation->AddAgent(*this);
+    SubsystemMember::OnEnable();
     destination_ = FeetPosition();
 }
 
 void NavMeshAgent::OnDisable() {
-    if (navigation_) navigation_->RemoveAgent(*this);
+    SubsystemMember::OnDisable();
     ResetPath();
 }
 

@@ -11,13 +11,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/nav/NavigationSystem.h"
 
 namespace tiptoe {
 
-class NavigationSystem;
-
-class NavMeshAgent : public Component {
+class NavMeshAgent : public SubsystemMember<NavigationSystem, NavMeshAgent> {
 public:
     float speed = 3.5f;           ///< top speed (m/s)
     float angularSpeed = 120.0f;  ///< turning speed (degrees/s)

@@ -56,12 +56,12 @@ void NavigationSystem::AfterUpdate(World& world) {
     for (size_t i = 0; i < agents_.size(); ++i) agents_[i]->Advance(dt);
 }
 
-void NavigationSystem::AddAgent(NavMeshAgent& agent) {
+void NavigationSystem::Add(NavMeshAgent& agent) {
     agent.navigation_ = this;
     if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);
 }
 
-void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
+void NavigationSystem::Remove(NavMeshAgent& agent) {
     agent.navigation_ = nullptr;
     std::erase(agents_, &agent);
 }
@@ -69,9 +69,7 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
 NavigationSystem& InstallNavigation(World& world) {
     if (NavigationSystem* existing = world.Get<NavigationSystem>()) return *existing;
     NavigationSystem& navigation = world.AddSubsystem(std::make_unique<NavigationSystem>(world));
-    for (NavMeshAgent* a : world.FindObjectsOfType<NavMeshAgent>()) {
-        if (a->IsActiveAndEnabled()) navigation.AddAgent(*a);
-    }
+    NavMeshAgent::JoinEnabled(world, navigation);
     return navigation;
 }
 

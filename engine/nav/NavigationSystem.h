@@ -39,8 +39,8 @@ public:
     void AfterUpdate(World& world) override;
 
     // ---- used by NavMeshAgent ----
-    void AddAgent(NavMeshAgent& agent);
-    void RemoveAgent(NavMeshAgent& agent);
+    void Add(NavMeshAgent& agent);
+    void Remove(NavMeshAgent& agent);
 
 private:
     World& world_;

@@ -19,15 +19,7 @@ void Collider::Register(TypeBuilder<Collider>& type) {
 Collider::Collider() = default;
 
 Collider::~Collider() {
-    if (physics_) physics_->RemoveCollider(*this);
-}
-
-void Collider::OnEnable() {
-    if (PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>()) physics->AddCollider(*this);
-}
-
-void Collider::OnDisable() {
-    if (physics_) physics_->RemoveCollider(*this);
+    if (physics_) physics_->Remove(*this);
 }
 
 void Collider::Refresh() {

@@ -17,23 +17,22 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
 
 class btCollisionShape;
 class btCollisionObject;
 
 namespace tiptoe {
 
-class PhysicsWorld;
 class Rigidbody;
 
-class Collider : public Component {
+class Collider : public SubsystemMember<PhysicsWorld, Collider> {
 public:
     static void Register(TypeBuilder<Collider>& type);
     ~Collider() override;
 
-    void OnEnable() override;
-    void OnDisable() override;
 
     /// The Rigidbody on this object or the nearest one above it, when it is in the physics world.
     Rigidbody* AttachedRigidbody() const { return body_; }

@@ -31,7 +31,7 @@ float DampingFor(float drag, float step) {
 
 }  // namespace
 
-void PhysicsWorld::AddCollider(Collider& c) {
+void PhysicsWorld::Add(Collider& c) {
     if (c.physics_) return;
     c.physics_ = this;
     if (c.id_ == 0) c.id_ = ++nextId_;
@@ -42,7 +42,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     RefreshCollider(c);
 }
 
-void PhysicsWorld::RemoveCollider(Collider& c) {
+void PhysicsWorld::Remove(Collider& c) {
     if (c.physics_ != this) return;
     ForgetCollider(c);
     changes_.Unwatch(c.Object().GetTransform());
@@ -66,7 +66,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     c.slot_ = -1;
 }
 
-void PhysicsWorld::AddBody(Rigidbody& rb) {
+void PhysicsWorld::Add(Rigidbody& rb) {
     if (rb.physics_) return;
     for (Rigidbody* other : rb.Object().GetComponents<Rigidbody>()) {
         if (other != &rb && other->physics_) {
@@ -84,7 +84,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb.hasMovePosition_ || rb.hasMoveRotation_) Touch(rb);
 }
 
-void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+void PhysicsWorld::Remove(Rigidbody& rb) {
     if (rb.physics_ != this) return;
     std::vector<Collider*> affected = rb.solids_;
     affected.insert(affected.end(), rb.followers_.begin(), rb.followers_.end());

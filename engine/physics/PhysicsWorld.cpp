@@ -123,8 +123,8 @@ bool PhysicsWorld::RestartWhenEmpty() {
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the world goes; detach any that did not, so none points here.
-    while (!bodies_.empty()) RemoveBody(*bodies_.back());
-    while (!colliders_.empty()) RemoveCollider(*colliders_.back());
+    while (!bodies_.empty()) Remove(*bodies_.back());
+    while (!colliders_.empty()) Remove(*colliders_.back());
 }
 
 // ---------------------------------------------------------------- stepping
@@ -227,12 +227,8 @@ bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
 PhysicsWorld& InstallPhysics(World& world) {
     if (PhysicsWorld* existing = world.Get<PhysicsWorld>()) return *existing;
     PhysicsWorld& physics = world.AddSubsystem(std::make_unique<PhysicsWorld>(world));
-    for (Collider* c : world.FindObjectsOfType<Collider>()) {
-        if (c->IsActiveAndEnabled()) physics.AddCollider(*c);
-    }
-    for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) {
-        if (rb->IsActiveAndEnabled()) physics.AddBody(*rb);
-    }
+    Collider::JoinEnabled(world, physics);
+    Rigidbody::JoinEnabled(world, physics);
     return physics;
 }
 

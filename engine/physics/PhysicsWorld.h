@@ -129,10 +129,10 @@ public:
     void FixedStep(World& world, float step) override;
 
     // ---- used by Collider and Rigidbody ----
-    void AddCollider(Collider& collider);
-    void RemoveCollider(Collider& collider);
-    void AddBody(Rigidbody& body);
-    void RemoveBody(Rigidbody& body);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
     /// Rebuilds a collider's Bullet side from its settings.
     void RefreshCollider(Collider& collider);
     /// Gives a collider's Bullet object its friction and restitution (no rebuild).

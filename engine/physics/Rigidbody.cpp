@@ -28,15 +28,7 @@ void Rigidbody::Register(TypeBuilder<Rigidbody>& type) {
 Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
-    if (physics_) physics_->RemoveBody(*this);
-}
-
-void Rigidbody::OnEnable() {
-    if (PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>()) physics->AddBody(*this);
-}
-
-void Rigidbody::OnDisable() {
-    if (physics_) physics_->RemoveBody(*this);
+    if (physics_) physics_->Remove(*this);
 }
 
 void Rigidbody::SettingsEdited() {

@@ -23,7 +23,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
 
 class btRigidBody;
 class btMotionState;
@@ -32,7 +34,6 @@ class btCompoundShape;
 
 namespace tiptoe {
 
-class PhysicsWorld;
 class Collider;
 
 /// How AddForce and AddTorque read their vector.
@@ -43,14 +44,12 @@ enum class ForceMode {
     VelocityChange  ///< an instant change of velocity (m/s); ignores mass
 };
 
-class Rigidbody : public Component {
+class Rigidbody : public SubsystemMember<PhysicsWorld, Rigidbody> {
 public:
     static void Register(TypeBuilder<Rigidbody>& type);
     Rigidbody();
     ~Rigidbody() override;
 
-    void OnEnable() override;
-    void OnDisable() override;
 
     /// Linear velocity in world space (m/s).
     Vec3 Velocity() const;

@@ -9,9 +9,11 @@
 namespace tiptoe {
 
 namespace {
-// Enabled cameras of every world, in the order they were enabled; Main() filters by world. Kept here
-// rather than in the renderer so headless worlds find their main camera too, without a tree walk.
-std::vector<Camera*> gEnabled;
+// A World's enabled cameras, in the order they were enabled. Kept apart from the renderer so that
+// headless worlds find their main camera too, without a tree walk.
+struct EnabledCameras {
+    std::vector<Camera*> list;
+};
 }  // namespace
 
 void Camera::Register(TypeBuilder<Camera>& type) {
@@ -29,8 +31,7 @@ void Camera::Register(TypeBuilder<Camera>& type) {
 
 Camera* Camera::Main(World& world) {
     Camera* firstScreen = nullptr;
-    for (Camera* c : gEnabled) {
-        if (&c->GetWorld() != &world) continue;
+    for (Camera* c : world.State<EnabledCameras>().list) {
         if (c->Object().CompareTag("MainCamera")) return c;
         if (!firstScreen && c->targetTexture.empty()) firstScreen = c;
     }
@@ -51,13 +52,13 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
 }
 
 void Camera::OnEnable() {
-    gEnabled.push_back(this);
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
+    GetWorld().State<EnabledCameras>().list.push_back(this);
+    SubsystemMember::OnEnable();
 }
 
 void Camera::OnDisable() {
-    std::erase(gEnabled, this);
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
+    std::erase(GetWorld().State<EnabledCameras>().list, this);
+    SubsystemMember::OnDisable();
 }
 
 }  // namespace tiptoe

@@ -7,7 +7,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Renderer.h"
 
 namespace tiptoe {
 
@@ -17,7 +19,7 @@ struct EnumNames<CameraClear> {
     static constexpr std::array names{"SolidColor", "Depth", "Nothing"};
 };
 
-class Camera : public Component {
+class Camera : public SubsystemMember<Renderer, Camera> {
 public:
     static void Register(TypeBuilder<Camera>& type);
 

@@ -19,12 +19,4 @@ void Light::Register(TypeBuilder<Light>& type) {
 
 Vec3 Light::Direction() const { return glm::normalize(GetTransform().Forward()); }
 
-void Light::OnEnable() {
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
-}
-
-void Light::OnDisable() {
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
-}
-
 }  // namespace tiptoe

@@ -8,7 +8,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Renderer.h"
 
 namespace tiptoe {
 
@@ -18,7 +20,7 @@ struct EnumNames<LightType> {
     static constexpr std::array names{"Directional", "Point", "Spot"};
 };
 
-class Light : public Component {
+class Light : public SubsystemMember<Renderer, Light> {
 public:
     static void Register(TypeBuilder<Light>& type);
 
@@ -41,8 +43,6 @@ public:
     Vec3 Direction() const;
     bool IsLamp() const { return type != LightType::Directional; }
 
-    void OnEnable() override;
-    void OnDisable() override;
 };
 
 }  // namespace tiptoe

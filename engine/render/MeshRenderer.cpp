@@ -50,11 +50,7 @@ float MeshRenderer::GetBlendShapeWeight(int index) const {
 
 void MeshRenderer::OnEnable() {
     ++blendVersion_;  // weights may have been read from the scene file since the last draw
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
-}
-
-void MeshRenderer::OnDisable() {
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
+    SubsystemMember::OnEnable();
 }
 
 }  // namespace tiptoe

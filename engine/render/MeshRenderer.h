@@ -9,13 +9,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Renderer.h"
 
 namespace tiptoe {
 
 class Mesh;
 
-class MeshRenderer : public Component {
+class MeshRenderer : public SubsystemMember<Renderer, MeshRenderer> {
 public:
     static void Register(TypeBuilder<MeshRenderer>& type);
 
@@ -45,7 +47,6 @@ public:
     void SetColor(const Vec4& c) { color = c; }
 
     void OnEnable() override;
-    void OnDisable() override;
 
     // ---- kept by the renderer ----
     std::shared_ptr<const Mesh> resolvedMesh;

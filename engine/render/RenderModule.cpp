@@ -29,21 +29,11 @@ Renderer* InstallRenderer(World& world, Window& window, std::string& error) {
     Renderer& r = world.AddSubsystem(std::move(renderer));
     world.Provide<TextureLibrary>(&r.Textures());
     world.Provide<MeshLibrary>(&r.Meshes());
-    for (auto* c : world.FindObjectsOfType<Camera>()) {
-        if (c->IsActiveAndEnabled()) r.Add(c);
-    }
-    for (auto* l : world.FindObjectsOfType<Light>()) {
-        if (l->IsActiveAndEnabled()) r.Add(l);
-    }
-    for (auto* room : world.FindObjectsOfType<RenderRoom>()) {
-        if (room->IsActiveAndEnabled()) r.Add(room);
-    }
-    for (auto* p : world.FindObjectsOfType<RenderPortal>()) {
-        if (p->IsActiveAndEnabled()) r.Add(p);
-    }
-    for (auto* m : world.FindObjectsOfType<MeshRenderer>()) {
-        if (m->IsActiveAndEnabled()) r.Add(m);
-    }
+    Camera::JoinEnabled(world, r);
+    Light::JoinEnabled(world, r);
+    RenderRoom::JoinEnabled(world, r);
+    RenderPortal::JoinEnabled(world, r);
+    MeshRenderer::JoinEnabled(world, r);
     return &r;
 }
 

@@ -9,24 +9,8 @@ void RenderRoom::Register(TypeBuilder<RenderRoom>& type) {
     type.Field("room", &RenderRoom::room).Field("size", &RenderRoom::size).Field("center", &RenderRoom::center);
 }
 
-void RenderRoom::OnEnable() {
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
-}
-
-void RenderRoom::OnDisable() {
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
-}
-
 void RenderPortal::Register(TypeBuilder<RenderPortal>& type) {
     type.Field("back", &RenderPortal::back).Field("front", &RenderPortal::front).Field("size", &RenderPortal::size);
-}
-
-void RenderPortal::OnEnable() {
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Add(this);
-}
-
-void RenderPortal::OnDisable() {
-    if (Renderer* r = GetWorld().Get<Renderer>()) r->Remove(this);
 }
 
 }  // namespace tiptoe

@@ -17,11 +17,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Renderer.h"
 
 namespace tiptoe {
 
-class RenderRoom : public Component {
+class RenderRoom : public SubsystemMember<Renderer, RenderRoom> {
 public:
     static void Register(TypeBuilder<RenderRoom>& type);
 
@@ -32,11 +34,9 @@ public:
 
     bool HasBox() const { return size.x > 0.0f && size.y > 0.0f && size.z > 0.0f; }
 
-    void OnEnable() override;
-    void OnDisable() override;
 };
 
-class RenderPortal : public Component {
+class RenderPortal : public SubsystemMember<Renderer, RenderPortal> {
 public:
     static void Register(TypeBuilder<RenderPortal>& type);
 
@@ -44,8 +44,6 @@ public:
     std::string front;
     Vec2 size{1.0f, 2.0f};
 
-    void OnEnable() override;
-    void OnDisable() override;
 };
 
 }  // namespace tiptoe

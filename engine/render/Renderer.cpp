@@ -189,23 +189,23 @@ bool Renderer::Screenshot(const std::filesystem::path& file) {
     return true;
 }
 
-void Renderer::Add(MeshRenderer* r) {
-    if (r->rendererSlot >= 0) return;
-    RenderRoom* room = r->Object().GetComponentInParent<RenderRoom>();
-    r->roomId = room ? impl_->RoomId(room->room) : -1;
-    r->rendererSlot = static_cast<int>(impl_->renderers.size());
-    impl_->renderers.push_back(r);
+void Renderer::Add(MeshRenderer& r) {
+    if (r.rendererSlot >= 0) return;
+    RenderRoom* room = r.Object().GetComponentInParent<RenderRoom>();
+    r.roomId = room ? impl_->RoomId(room->room) : -1;
+    r.rendererSlot = static_cast<int>(impl_->renderers.size());
+    impl_->renderers.push_back(&r);
 }
 
-void Renderer::Remove(MeshRenderer* r) {
-    int slot = r->rendererSlot;
+void Renderer::Remove(MeshRenderer& r) {
+    int slot = r.rendererSlot;
     if (slot < 0) return;
     auto& list = impl_->renderers;
     list[slot] = list.back();
     list[slot]->rendererSlot = slot;
     list.pop_back();
-    r->rendererSlot = -1;
-    if (auto it = impl_->blended.find(r); it != impl_->blended.end()) {
+    r.rendererSlot = -1;
+    if (auto it = impl_->blended.find(&r); it != impl_->blended.end()) {
         if (impl_->ready) {
             glDeleteVertexArrays(1, &it->second.gpu.vao);
             glDeleteBuffers(1, &it->second.gpu.vbo);
@@ -215,34 +215,34 @@ void Renderer::Remove(MeshRenderer* r) {
     }
 }
 
-void Renderer::Add(Camera* c) {
-    if (std::find(impl_->cameras.begin(), impl_->cameras.end(), c) == impl_->cameras.end())
-        impl_->cameras.push_back(c);
+void Renderer::Add(Camera& c) {
+    if (std::find(impl_->cameras.begin(), impl_->cameras.end(), &c) == impl_->cameras.end())
+        impl_->cameras.push_back(&c);
 }
-void Renderer::Remove(Camera* c) {
-    std::erase(impl_->cameras, c);
+void Renderer::Remove(Camera& c) {
+    std::erase(impl_->cameras, &c);
 }
-void Renderer::Add(Light* l) {
-    if (std::find(impl_->lights.begin(), impl_->lights.end(), l) == impl_->lights.end())
-        impl_->lights.push_back(l);
+void Renderer::Add(Light& l) {
+    if (std::find(impl_->lights.begin(), impl_->lights.end(), &l) == impl_->lights.end())
+        impl_->lights.push_back(&l);
 }
-void Renderer::Remove(Light* l) {
-    std::erase(impl_->lights, l);
+void Renderer::Remove(Light& l) {
+    std::erase(impl_->lights, &l);
 }
-void Renderer::Add(RenderRoom* room) {
-    impl_->RoomId(room->room);
-    if (std::find(impl_->rooms.begin(), impl_->rooms.end(), room) == impl_->rooms.end())
-        impl_->rooms.push_back(room);
+void Renderer::Add(RenderRoom& room) {
+    impl_->RoomId(room.room);
+    if (std::find(impl_->rooms.begin(), impl_->rooms.end(), &room) == impl_->rooms.end())
+        impl_->rooms.push_back(&room);
 }
-void Renderer::Remove(RenderRoom* room) {
-    std::erase(impl_->rooms, room);
+void Renderer::Remove(RenderRoom& room) {
+    std::erase(impl_->rooms, &room);
 }
-void Renderer::Add(RenderPortal* portal) {
-    if (std::find(impl_->portals.begin(), impl_->portals.end(), portal) == impl_->portals.end())
-        impl_->portals.push_back(portal);
+void Renderer::Add(RenderPortal& portal) {
+    if (std::find(impl_->portals.begin(), impl_->portals.end(), &portal) == impl_->portals.end())
+        impl_->portals.push_back(&portal);
 }
-void Renderer::Remove(RenderPortal* portal) {
-    std::erase(impl_->portals, portal);
+void Renderer::Remove(RenderPortal& portal) {
+    std::erase(impl_->portals, &portal);
 }
 void Renderer::AddOverlay(OverlayPainter* p) {
     impl_->overlays.push_back(p);

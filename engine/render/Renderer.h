@@ -109,16 +109,16 @@ public:
     void ReleaseGpu();
 
     /// What is drawn: the components join on enable and leave on disable.
-    void Add(MeshRenderer* renderer);
-    void Remove(MeshRenderer* renderer);
-    void Add(Camera* camera);
-    void Remove(Camera* camera);
-    void Add(Light* light);
-    void Remove(Light* light);
-    void Add(RenderRoom* room);
-    void Remove(RenderRoom* room);
-    void Add(RenderPortal* portal);
-    void Remove(RenderPortal* portal);
+    void Add(MeshRenderer& renderer);
+    void Remove(MeshRenderer& renderer);
+    void Add(Camera& camera);
+    void Remove(Camera& camera);
+    void Add(Light& light);
+    void Remove(Light& light);
+    void Add(RenderRoom& room);
+    void Remove(RenderRoom& room);
+    void Add(RenderPortal& portal);
+    void Remove(RenderPortal& portal);
     /// Painters draw over the 3D view in the order added (the interface).
     void AddOverlay(OverlayPainter* painter);
     void RemoveOverlay(OverlayPainter* painter);

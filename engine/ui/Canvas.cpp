@@ -23,12 +23,4 @@ float Canvas::ScaleFor(Vec2 windowSize) const {
     return std::exp(std::log(size.x / ref.x) * (1.0f - m) + std::log(size.y / ref.y) * m);
 }
 
-void Canvas::OnEnable() {
-    if (UiSystem* ui = GetWorld().Get<UiSystem>()) ui->Add(this);
-}
-
-void Canvas::OnDisable() {
-    if (UiSystem* ui = GetWorld().Get<UiSystem>()) ui->Remove(this);
-}
-
 }  // namespace tiptoe

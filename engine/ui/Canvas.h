@@ -4,11 +4,13 @@
 // (matchWidthOrHeight 0 = width, 1 = height), so the layout looks the same on every screen.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SubsystemMember.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/UiSystem.h"
 
 namespace tiptoe {
 
-class Canvas : public Component {
+class Canvas : public SubsystemMember<UiSystem, Canvas> {
 public:
     static void Register(TypeBuilder<Canvas>& type);
 
@@ -20,8 +22,6 @@ public:
     /// Window pixels per canvas unit for a window of the given size.
     float ScaleFor(Vec2 windowSize) const;
 
-    void OnEnable() override;
-    void OnDisable() override;
 };
 
 }  // namespace tiptoe

@@ -43,12 +43,12 @@ UiRect UiSystem::Node::CanvasRect() const {
     return UiRect{glm::min(a, b), glm::max(a, b)};
 }
 
-void UiSystem::Add(Canvas* canvas) {
-    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+void UiSystem::Add(Canvas& canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
 }
 
-void UiSystem::Remove(Canvas* canvas) {
-    std::erase(canvases_, canvas);
+void UiSystem::Remove(Canvas& canvas) {
+    std::erase(canvases_, &canvas);
 }
 
 bool UiSystem::IsRoot(const Canvas& canvas) const {
@@ -312,9 +312,7 @@ UiSystem& InstallUi(World& world, Vec2 screenSize) {
     if (!ui) ui = &world.AddSubsystem(std::make_unique<UiSystem>(world));
     ui->SetScreenSize(screenSize);
     if (InputSystem* input = world.Get<InputSystem>()) input->SetPointerHandler(ui);
-    for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
-        if (c->IsActiveAndEnabled()) ui->Add(c);
-    }
+    Canvas::JoinEnabled(world, *ui);
     return *ui;
 }
 

@@ -33,8 +33,8 @@ public:
     Vec2 ScreenSize() const { return screen_; }
 
     /// Canvases join on enable and leave on disable.
-    void Add(Canvas* canvas);
-    void Remove(Canvas* canvas);
+    void Add(Canvas& canvas);
+    void Remove(Canvas& canvas);
 
     struct Hit {
         Graphic* graphic = nullptr;    // the graphic that caught the pointer
