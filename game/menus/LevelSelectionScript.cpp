@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Tween.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -136,9 +137,9 @@ Routine LevelSelectionScript::LeftRightSlide(std::string direction) {
 Routine LevelSelectionScript::Slide(std::vector<Move> moves) {
     _fraction = 0.0f;
     SetModeButtonsInteractable(false);
-    while (_fraction < 1.0f) {
-        _fraction += DeltaTime() / Speed;
-        float t = std::clamp(_fraction, 0.0f, 1.0f);
+    Tween slide(_fraction, 1.0f);
+    while (slide.Step(DeltaTime() / Speed)) {
+        float t = slide.Clamped();
         for (const Move& m : moves) {
             if (m.mode->modeBtn) m.mode->modeBtn->SetAnchoredPosition(m.from + (m.to - m.from) * t);
         }

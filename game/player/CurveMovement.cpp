@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Tween.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/core/SoundController.h"
 #include "game/level/GamePlayManager.h"
@@ -33,8 +34,8 @@ Routine CurveMovement::Movement() {
     float elapsed = 0.0f;
     const Vec3 initialScale = GetTransform().LocalScale();
     Transform& t = GetTransform();
-    while (elapsed <= kDuration) {
-        elapsed += DeltaTime();
+    Tween flight(elapsed, kDuration, Tween::Stop::Passed);
+    while (flight.Step(DeltaTime())) {
         // The last step has t a little above 1; the blends clamp it, so the flight ends exactly at `end`.
         const float f = std::clamp(elapsed / kDuration, 0.0f, 1.0f);
         if (isPosition) {

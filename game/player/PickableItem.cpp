@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Tween.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -79,9 +80,9 @@ Routine PickableItem::PickFlight() {
     Transform& t = GetTransform();
     // Each frame starts from where the last one left the item, so the motion eases out; the frame on
     // which the fraction reaches 1 lands exactly on the carried pose.
-    while (_fraction < 1.0f) {
-        _fraction += DeltaTime() / _speed;
-        const float f = std::clamp(_fraction, 0.0f, 1.0f);
+    Tween flight(_fraction, 1.0f);
+    while (flight.Step(DeltaTime() / _speed)) {
+        const float f = flight.Clamped();
         t.SetLocalPosition(glm::mix(t.LocalPosition(), pickedUpPosition, f));
         Quat from = t.LocalRotation();
         // Take the short way round, as a normalised quaternion blend does.
@@ -115,9 +116,9 @@ void PickableItem::DropItem() {
 Routine PickableItem::ScaleBack() {
     co_await WaitSeconds{0.2f};
     Transform& t = GetTransform();
-    while (_fraction < 1.0f) {
-        _fraction += DeltaTime() / _speed;
-        t.SetLocalScale(glm::mix(t.LocalScale(), _ActualScale, std::clamp(_fraction, 0.0f, 1.0f)));
+    Tween scale(_fraction, 1.0f);
+    while (scale.Step(DeltaTime() / _speed)) {
+        t.SetLocalScale(glm::mix(t.LocalScale(), _ActualScale, scale.Clamped()));
         co_await NextFrame{};
     }
     _fraction = 0.0f;

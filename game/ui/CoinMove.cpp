@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Tween.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
@@ -25,8 +26,8 @@ void CoinMove::SetCoinsMove(Vec3 start1, RectTransform* target1) {
 
 Routine CoinMove::Flight() {
     float elapsed = 0.0f;
-    while (elapsed <= kFlightSeconds) {
-        elapsed += DeltaTime();
+    Tween flight(elapsed, kFlightSeconds, Tween::Stop::Passed);
+    while (flight.Step(DeltaTime())) {
         float f = elapsed / kFlightSeconds;
         float side = kArcWidth * std::clamp(animationCurve.Evaluate(f), 0.0f, 1.0f);
         Vec2 from(start.x, start.y);

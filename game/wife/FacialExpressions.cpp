@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Tween.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
@@ -97,30 +98,24 @@ Routine FacialExpressions::DelayForExpression(int index) {
     }
     float start = Weight(index);
     float end = start != 0.0f ? 0.0f : static_cast<float>(expressionsList[static_cast<size_t>(index)].weightValue);
-    while (true) {
-        if (_duration >= Time) {
-            _duration = 0.0f;
-            co_return;
-        }
-        _duration += DeltaTime();
-        start = glm::mix(start, end, std::clamp(_duration, 0.0f, 1.0f));
+    Tween blend(_duration, Time);
+    while (blend.Step(DeltaTime())) {
+        start = glm::mix(start, end, blend.Clamped());
         SetWeight(index, start);
         co_await NextFrame{};
     }
+    _duration = 0.0f;
 }
 
 Routine FacialExpressions::DelayForTalking(int index) {
     const float start = Weight(index);
     const float end = start != 0.0f ? 0.0f : static_cast<float>(GetWorld().GetRandom().Range(50, 60));
-    while (true) {
-        if (_duration >= Time) {
-            _duration = 0.0f;
-            co_return;
-        }
-        _duration += D;
-        SetWeight(index, glm::mix(start, end, std::clamp(_duration, 0.0f, 1.0f)));
+    Tween blend(_duration, Time);
+    while (blend.Step(D)) {
+        SetWeight(index, glm::mix(start, end, blend.Clamped()));
         co_await NextFrame{};
     }
+    _duration = 0.0f;
 }
 
 void FacialExpressions::Register(TypeBuilder<FacialExpressions>& type) {

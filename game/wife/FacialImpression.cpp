@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Tween.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
@@ -60,16 +61,13 @@ RoutineHandle FacialImpression::StartBlend(int index) {
 Routine FacialImpression::DelayForExpression(int index) {
     float start = face::Weight(head, index);
     const float end = start != 0.0f ? 0.0f : static_cast<float>(impressionsList[static_cast<size_t>(index)].value);
-    while (true) {
-        if (_duration >= Time) {
-            _duration = 0.0f;
-            co_return;
-        }
-        _duration += DeltaTime();
-        start = glm::mix(start, end, std::clamp(_duration, 0.0f, 1.0f));
+    Tween blend(_duration, Time);
+    while (blend.Step(DeltaTime())) {
+        start = glm::mix(start, end, blend.Clamped());
         face::SetWeight(head, index, start);
         co_await NextFrame{};
     }
+    _duration = 0.0f;
 }
 
 void FacialImpression::Update() {
@@ -84,15 +82,12 @@ void FacialImpression::Update() {
 Routine FacialImpression::DelayForTalking(int index) {
     const float start = face::Weight(head, index);
     const float end = start != 0.0f ? 0.0f : static_cast<float>(GetWorld().GetRandom().Range(50, 60));
-    while (true) {
-        if (_duration >= Time) {
-            _duration = 0.0f;
-            co_return;
-        }
-        _duration += D;
-        face::SetWeight(head, index, glm::mix(start, end, std::clamp(_duration, 0.0f, 1.0f)));
+    Tween blend(_duration, Time);
+    while (blend.Step(D)) {
+        face::SetWeight(head, index, glm::mix(start, end, blend.Clamped()));
         co_await NextFrame{};
     }
+    _duration = 0.0f;
 }
 
 void FacialImpression::Talking() {
