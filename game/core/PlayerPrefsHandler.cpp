@@ -1,6 +1,7 @@
 #include "game/core/PlayerPrefsHandler.h"
 
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/SystemTime.h"
 
 namespace tiptoe {
 namespace {
@@ -12,10 +13,7 @@ std::function<std::tm()>& Clock() {
 
 std::tm LocalNow() {
     if (Clock()) return Clock()();
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return LocalTimeNow();
 }
 
 std::string Numbered(std::string_view key, int n) {

@@ -1,11 +1,11 @@
 #pragma once
 // The one place that names the keys of the game's saved progress and the default each key reads as
 // when it was never written. Static members only; never placed on an object. Built on PlayerPrefs.
-#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "engine/platform/SystemTime.h"  // std::tm
 #include "game/core/Areas.h"
 
 namespace tiptoe {

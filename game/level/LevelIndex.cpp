@@ -1,13 +1,12 @@
 #include "game/level/LevelIndex.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Files.h"
 #include "game/level/MissionObjectives.h"
 
 namespace tiptoe {
@@ -111,21 +110,19 @@ LevelIndex LevelIndex::Read(const std::filesystem::path& contentRoot, const std:
         index.errors.push_back(index.file + ": cannot read the level index: it is " + kind + ", not a file");
         return index;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) {
         index.errors.push_back(index.file + ": cannot read the level index (no such file)");
         return index;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (size_t deep = FindTooDeepNesting(text.str()); deep != std::string::npos) {
+    if (size_t deep = FindTooDeepNesting(bytes); deep != std::string::npos) {
         index.errors.push_back(index.file + ": nested more than " + std::to_string(kMaxJsonDepth) +
                                " deep (at byte " + std::to_string(deep) + ")");
         return index;
     }
     nlohmann::json json;
     try {
-        json = nlohmann::json::parse(text.str());
+        json = nlohmann::json::parse(bytes);
     } catch (const nlohmann::json::exception& e) {
         index.errors.push_back(index.file + ": not valid JSON (" + e.what() + ")");
         return index;

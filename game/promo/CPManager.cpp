@@ -1,7 +1,5 @@
 #include "game/promo/CPManager.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/BackgroundTask.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/GameConfig.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/ImageDecoder.h"
@@ -162,21 +161,20 @@ Routine CPManager::DownloadFile(std::string url) {
 }
 
 bool CPManager::DeserializeJson(std::string path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::optional<std::uintmax_t> size = RegularFileSize(path);
+    if (!size) return false;
     size_t limit = static_cast<size_t>(std::max(0.0, GameConfig::Number("crossPromotion.maxCatalogueBytes", 65536)));
-    if (std::filesystem::file_size(path, ec) > limit || ec) {
+    if (*size > limit) {
         Log::Warning("CP: the catalogue " + path + " is larger than " + std::to_string(limit) + " bytes");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    Log::Info("Json:" + Log::Quote(text.str(), 8192));
+    std::string bytes;
+    ReadFileBytes(path, bytes);
+    Log::Info("Json:" + Log::Quote(bytes, 8192));
     std::vector<CP> games;
     std::vector<int> index;
     std::string error;
-    if (!ParseCatalogue(text.str(), games, index, error)) {
+    if (!ParseCatalogue(bytes, games, index, error)) {
         Log::Warning("CP: the catalogue " + path + " cannot be read: " + error);
         return false;
     }

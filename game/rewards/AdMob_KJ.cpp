@@ -1,8 +1,5 @@
 #include "game/rewards/AdMob_KJ.h"
 
-#include <chrono>
-#include <thread>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -12,6 +9,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/BackgroundTask.h"
 #include "engine/platform/LocalAdNetwork.h"
+#include "engine/platform/SystemTime.h"
 #include "game/rewards/AdsIds_KJ.h"
 #include "game/rewards/Data_KJ.h"
 
@@ -28,7 +26,7 @@ void AdMob_KJ::Awake() {
     }
     Instance = this;
     heavyAdsMethod = BackgroundTask::Run([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SleepMilliseconds(100);
         return 10;
     });
 }
