@@ -182,7 +182,7 @@ struct Game {
         return true;
     }
     bool InPlay() const {
-        GamePlayManager* m = GamePlayManager::Instance;
+        GamePlayManager* m = GamePlayManager::Instance();
         return m && m->IsGameReadyToPlay() && m->player && m->player->Object().ActiveInHierarchy();
     }
 };
@@ -306,7 +306,7 @@ public:
         }
         for (auto& [rb, colliders] : bodies) {
             btRigidBody* b = AddObject(colliders, rb);
-            GamePlayManager* m = GamePlayManager::Instance;
+            GamePlayManager* m = GamePlayManager::Instance();
             if (m && m->player && &rb->Object() == &m->player->Object()) husband_ = b;
             if (m && m->wifeAI && &rb->Object() == &m->wifeAI->Object()) wifeBody_ = b;
         }
@@ -332,7 +332,7 @@ public:
             return false;
         }
         filter_.setIncludeFlags(0xffff);
-        if (WifeAI* wife = GamePlayManager::Instance ? GamePlayManager::Instance->wifeAI.Get() : nullptr) {
+        if (WifeAI* wife = GamePlayManager::Instance() ? GamePlayManager::Instance()->wifeAI.Get() : nullptr) {
             Vec3 p = wife->GetTransform().Position();
             wife_ = btVector3(p.x, p.y, p.z);
             if (wifeBody_) wifeOffset_ = wifeBody_->getWorldTransform().getOrigin() - wife_;
@@ -588,7 +588,7 @@ int RunPlay(const Options& o) {
     Result("load_frames", loadFrames);
     World& w = *g.world;
     auto* physics = w.Get<PhysicsWorld>();
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = GamePlayManager::Instance();
     Rigidbody* husband = manager->player->Object().GetComponent<Rigidbody>();
     NavMeshAgent* wifeAgent = manager->wifeAI ? manager->wifeAI->Object().GetComponent<NavMeshAgent>() : nullptr;
     manager->player->GetTransform().SetPosition(o.husbandAt);

@@ -217,7 +217,7 @@ private:
 bool Checker::LoadScene(std::string& error) {
     world_.Scenes().LoadScene(kGamePlayScene);
     for (int i = 0; i < 600 && world_.Scenes().ActiveSceneIndex() != kGamePlayScene; ++i) world_.Frame(1.0f / 60.0f);
-    manager = GamePlayManager::Instance;
+    manager = GamePlayManager::Instance();
     if (world_.Scenes().ActiveSceneIndex() != kGamePlayScene || !manager) {
         error = "the game-play scene (scene 2) did not load";
         return false;

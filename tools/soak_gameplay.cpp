@@ -344,7 +344,7 @@ private:
     }
 
     bool InPlay() const {
-        GamePlayManager* m = GamePlayManager::Instance;
+        GamePlayManager* m = GamePlayManager::Instance();
         return m && m->IsGameReadyToPlay();
     }
 
@@ -383,7 +383,7 @@ private:
         if (Shown("Canvas/Loading")) return;
         if (scene == 1) return Menu();
         if (scene != 2) return;
-        GamePlayManager* m = GamePlayManager::Instance;
+        GamePlayManager* m = GamePlayManager::Instance();
         if (!m) return;
         if (m->gameOverFlag && inAttempt_) EndAttempt(failedByUs_ ? failed_ : caught_);
         if (m->gameCompleteFlag && inAttempt_) EndAttempt(completed_);

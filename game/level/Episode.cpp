@@ -1,6 +1,6 @@
 #include "game/level/Episode.h"
 
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 
 namespace tiptoe {
 

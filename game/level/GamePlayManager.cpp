@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/core/GamePlayEvents.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
 #include "game/level/LevelBasedParams.h"
@@ -35,11 +36,21 @@ void SetActive(const Ref<GameObject>& object, bool active) {
 
 // ---------------------------------------------------------------- life cycle
 
+GamePlayManager* GamePlayManager::Instance() {
+    World* world = World::InPlay();
+    return world ? world->Get<GamePlayManager>() : nullptr;
+}
+
+void GamePlayManager::JoinWorld() {
+    // The interface, the area system, the husband and the wife reach this manager through the World.
+    GetWorld().Provide<GamePlayManager>(this);
+    GetWorld().Provide<LevelFlow>(this);
+    // Held while it lives, enabled or not, like its registration.
+    caught_ = GamePlayEvents::Of(GetWorld()).caught.Connect([this] { ShowCutScene(levelFailCutScene.Get()); });
+}
+
 void GamePlayManager::Awake() {
-    Instance = this;
-    // The interface and the area system answer to this manager.
-    if (uiManager && !uiManager->gamePlayManager) uiManager->gamePlayManager = this;
-    if (areaSystem && !areaSystem->gamePlayManager) areaSystem->gamePlayManager = this;
+    JoinWorld();
     if (isTestingOn) {
         Prefs::SetCurrentMode(modeNo);
         Prefs::SetCurrentLevel(lvlNo);
@@ -75,7 +86,10 @@ void GamePlayManager::Start() {
 
 void GamePlayManager::OnDestroy() {
     // A later scene must never reach a manager that is gone.
-    if (Instance == this) Instance = nullptr;
+    if (GetWorld().Get<GamePlayManager>() == this) {
+        GetWorld().Provide<GamePlayManager>(nullptr);
+        GetWorld().Provide<LevelFlow>(nullptr);
+    }
 }
 
 bool GamePlayManager::HasTemplate(int mode, int level) const {
@@ -180,6 +194,31 @@ void GamePlayManager::GameStart() {
 
 bool GamePlayManager::IsGameReadyToPlay() const {
     return gameStartFlag && !gamePauseFlag && !gameOverFlag && !gameCompleteFlag;
+}
+
+LevelFlow::Flags GamePlayManager::PlayFlags() const {
+    return Flags{gameStartFlag, gamePauseFlag, gameOverFlag, gameCompleteFlag};
+}
+
+void GamePlayManager::SetPlayFlags(Flags flags) {
+    gameStartFlag = flags.start;
+    gamePauseFlag = flags.pause;
+    gameOverFlag = flags.over;
+    gameCompleteFlag = flags.complete;
+}
+
+GameObject* GamePlayManager::PlayArea() const {
+    return currentLevel ? currentLevel->playArea.Get() : nullptr;
+}
+
+GameObject* GamePlayManager::WifeDistractionPoint() const {
+    return currentLevel ? currentLevel->wifeDistractionPoint.Get() : nullptr;
+}
+
+std::optional<std::string> GamePlayManager::LevelObjective(int mode, int level) const {
+    const LevelData* data = levelsData ? levelsData->Find(mode, level) : nullptr;
+    if (!data) return std::nullopt;
+    return data->levelObjectives;
 }
 
 void GamePlayManager::SetGameToPlay(int no) {

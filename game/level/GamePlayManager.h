@@ -3,12 +3,14 @@
 // level, copies its template, shows its start cut scene or objective, starts play on the player's OK,
 // and ends the attempt with completion or failure (progression, analytics, the end panels).
 //
-// The husband is reached through his FirstPersonController, the wife through her WifeAI.
+// The husband is reached through his FirstPersonController, the wife through her WifeAI. It registers
+// with its World from Awake to OnDestroy, as itself and as the LevelFlow the layers below it reach.
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Signal.h"
+#include "game/core/LevelFlow.h"
 #include "game/level/Episode.h"
 
 namespace tiptoe {
@@ -23,7 +25,7 @@ class WifeAI;
 template <class T>
 class TypeBuilder;
 
-class GamePlayManager : public Component {
+class GamePlayManager : public Component, public LevelFlow {
 public:
     /// Analytics progression statuses for GAProgressEvent.
     static constexpr int StatusStart = 0;
@@ -53,8 +55,11 @@ public:
     bool gamePauseFlag = false;
     bool gameOverFlag = false;
     bool gameCompleteFlag = false;
-    /// The manager of the loaded game-play scene; null when there is none.
-    static inline GamePlayManager* Instance = nullptr;
+    /// The manager of the game-play scene of the World in play; null when there is none.
+    static GamePlayManager* Instance();
+    /// Registers this manager with its World as itself and as its LevelFlow, and has it hear the wife's
+    /// catch. Awake does it; a test room whose manager never wakes calls it.
+    void JoinWorld();
     /// A level index every game-play scene of this run reads in place of its own `levelIndex` (the
     /// command line's --level-index: a designer's own list of levels, tests of the level flow on the
     /// test room); empty: each scene's own.
@@ -74,39 +79,39 @@ public:
     /// Copies the current level's template into the scene and opens it (start cut scene or objective).
     void CurrentLevelSettings();
     /// Starts play: places the husband and the wife, shows the first task, enables the player.
-    void GameStart();
+    void GameStart() override;
     /// True only while playing: gameStartFlag set and the other three clear.
-    bool IsGameReadyToPlay() const;
+    bool IsGameReadyToPlay() const override;
     /// Clears the four flags and sets one: 0 start, 1 pause, 2 over, other complete.
-    void SetGameToPlay(int no);
+    void SetGameToPlay(int no) override;
     /// Shows or hides the player object, the play controls, the radar arrows and the task line.
-    void EnablePlayer(bool flag);
+    void EnablePlayer(bool flag) override;
     /// Shows or hides the wife, her camera and view picture and the waypoints (levels with a wife only).
-    void EnableWife(bool flag);
+    void EnableWife(bool flag) override;
     /// Places the wife at her start and hands her the level's waypoints.
     void WifeSetting();
     /// Starts the level-fail sequence (fade, area cut scene); the argument is not used. Once per attempt,
     /// and never after the level is complete.
-    void ShowCutScene(GameObject* cutScene);
+    void ShowCutScene(GameObject* cutScene) override;
     /// The husband is caught (or she woke and the fail follows): from now on nothing completes the
     /// level. False, and nothing changes, once the level is complete.
-    bool MarkHusbandCaught();
+    bool MarkHusbandCaught() override;
     /// Ends the attempt as completed (ignored after a failure, once the fail sequence has begun, or after
     /// a first completion).
     void GameComplete();
     /// Ends the attempt as failed (ignored after a completion or a first failure).
-    void GameOver();
+    void GameOver() override;
     /// Sends the progression event "Mode <title> Level <n>": status 0 start, 1 complete, 2 fail.
     void GAProgressEvent(int status);
     /// Sends an analytics error event of debug severity.
     void GAThrowExceptionEvent(std::string str);
 
     /// Moves the saved current mode, level and unlocked count on after a completed or skipped level.
-    void UnlockNextLevel();
+    void UnlockNextLevel() override;
     /// Title of the saved current mode ("WrongMode" for a mode without one).
     std::string GetModeName();
     /// Sends the skip-level design event for the saved current mode and level.
-    void GASkipLevelRewardEvent();
+    void GASkipLevelRewardEvent() override;
 
     /// The wife-distraction video was watched: hides its button and plays the distraction cut scene.
     void RewardWifeDistraction();
@@ -114,8 +119,19 @@ public:
     void ShowWifeDistractionCutScene();
 
     /// The mode and level this attempt plays (the saved values may have moved on since).
-    int PlayedMode() const { return playedMode_; }
-    int PlayedLevel() const { return playedLevel_; }
+    int PlayedMode() const override { return playedMode_; }
+    int PlayedLevel() const override { return playedLevel_; }
+
+    // What the layers below reach through LevelFlow.
+    Flags PlayFlags() const override;
+    void SetPlayFlags(Flags flags) override;
+    GameObject* LevelFailCutScene() const override { return levelFailCutScene.Get(); }
+    FirstPersonController* Husband() const override { return player.Get(); }
+    WifeAI* Wife() const override { return wifeAI.Get(); }
+    GamePlayUIManager* Interface() const override { return uiManager.Get(); }
+    GameObject* PlayArea() const override;
+    GameObject* WifeDistractionPoint() const override;
+    std::optional<std::string> LevelObjective(int mode, int level) const override;
 
     static void Register(TypeBuilder<GamePlayManager>& type);
 
@@ -133,6 +149,7 @@ private:
     Routine WifeDistractionRoutine();
 
     Subscription wifeDistractionReward_;
+    Subscription caught_;
 
     int playedMode_ = 0;
     int playedLevel_ = 0;

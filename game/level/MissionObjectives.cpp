@@ -1,7 +1,7 @@
 #include "game/level/MissionObjectives.h"
 
 #include "engine/core/TypeRegistry.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 
 namespace tiptoe {
 

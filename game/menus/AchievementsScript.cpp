@@ -6,7 +6,7 @@
 #include "engine/ui/Button.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 #include "game/menus/MenusManager.h"
 
 namespace tiptoe {

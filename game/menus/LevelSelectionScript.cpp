@@ -13,7 +13,7 @@
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
 #include "game/level/MissionObjectives.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 #include "game/menus/MenusManager.h"
 
 namespace tiptoe {

@@ -12,7 +12,7 @@
 #include "game/level/MissionObjectives.h"
 #include "game/menus/DailyRewards.h"
 #include "engine/platform/LinkOpener.h"
-#include "game/menus/LoadingScript.h"
+#include "game/ui/LoadingScript.h"
 
 namespace tiptoe {
 

@@ -5,7 +5,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "game/core/SoundController.h"
 #include "engine/platform/LinkOpener.h"
-#include "game/menus/LoadingScript.h"
+#include "game/ui/LoadingScript.h"
 
 namespace tiptoe {
 

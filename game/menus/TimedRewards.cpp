@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/SoundController.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 
 namespace tiptoe {
 

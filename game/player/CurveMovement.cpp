@@ -6,8 +6,7 @@
 #include "engine/core/Tween.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/core/SoundController.h"
-#include "game/level/GamePlayManager.h"
-#include "game/level/LevelBasedParams.h"
+#include "game/core/LevelFlow.h"
 
 namespace tiptoe {
 
@@ -47,8 +46,8 @@ Routine CurveMovement::Movement() {
         if (isRotation) t.SetEulerAngles(glm::mix(eulerAngles, targetEulerAngles, f));
         co_await NextFrame{};
     }
-    GamePlayManager* manager = GamePlayManager::Instance;
-    GameObject* playArea = manager && manager->currentLevel ? manager->currentLevel->playArea.Get() : nullptr;
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    GameObject* playArea = flow ? flow->PlayArea() : nullptr;
     Object().SetParent(playArea, true);
     OnComplete.Invoke();
     if (SoundController::instance) SoundController::instance->PlayBuySound();

@@ -17,14 +17,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/GamePlayEvents.h"
 #include "game/core/ItemCategory.h"
 #include "game/core/Layers.h"
-#include "game/level/GamePlayManager.h"
 #include "game/player/CurveMovement.h"
 #include "game/player/Inventory.h"
 #include "game/player/PickableItem.h"
-#include "game/ui/GamePlayUIManager.h"
-#include "game/world/GenericActionListener.h"
 
 namespace tiptoe {
 
@@ -32,11 +30,6 @@ namespace {
 
 float Lerp(float a, float b, float t) {
     return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
-}
-
-GamePlayUIManager* Ui() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->uiManager.Get() : nullptr;
 }
 
 void SetActive(GameObject* object, bool active) {
@@ -283,21 +276,15 @@ void FirstPersonController::AddBarAlpha(float delta) {
 
 void FirstPersonController::CastRayForGenericAction() {
     const PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
-    GamePlayUIManager* ui = Ui();
-    if (!physics || !playerCamera || !ui) return;
+    GamePlayEvents& events = GamePlayEvents::Of(GetWorld());
+    // Cast for the interface's action button: with no interface listening there is nothing to offer.
+    if (!physics || !playerCamera || !events.raySees.HasSubscribers()) return;
     const Transform& eye = playerCamera->GetTransform();
     RaycastHit hit;
     if (!physics->Raycast(eye.Position(), eye.Forward(), kReach, hit, layersToSee, QueryTriggers::Collide)) return;
     GameObject* seen = hit.object;
     itemInView_ = seen->CompareTag("pickableItem") ? seen->GetComponent<PickableItem>() : nullptr;
-    if (seen->CompareTag("genericAction")) {
-        Ref<GenericActionListener> listener(seen->GetComponent<GenericActionListener>());
-        ui->AddGenericActionListener([listener] {
-            if (listener) listener->DoAction();
-        });
-    } else {
-        ui->RemoveGenericActionListener();
-    }
+    events.raySees.Emit(*seen);
 }
 
 PickableItem* FirstPersonController::ItemInView() const {
@@ -309,13 +296,13 @@ PickableItem* FirstPersonController::ItemInView() const {
 }
 
 void FirstPersonController::UpdatePickDropButton() {
-    GamePlayUIManager* ui = Ui();
-    if (!ui) return;
+    GamePlayEvents& events = GamePlayEvents::Of(GetWorld());
+    if (!events.pickDropOffered.HasSubscribers()) return;
     PickDropOffer offer;
     offer.item = ItemInView();
     offer.kind = offer.item ? PickDropOffer::Pick : dropOffered_ && SelectedItem() ? PickDropOffer::Drop
                                                                                    : PickDropOffer::None;
-    offer.shown = ui->PlayControlsShown();
+    offer.shown = events.playControlsShown;
     // Bound only when it changes: a press always acts on what the button showed, and nothing else
     // that binds it can be overwritten a step later.
     if (offer == pickDropOffer_) return;
@@ -323,19 +310,21 @@ void FirstPersonController::UpdatePickDropButton() {
     Ref<FirstPersonController> self(this);
     switch (offer.kind) {
         case PickDropOffer::Pick:
-            ui->AddPickDropActionListener([self, item = Ref<PickableItem>(offer.item)] {
-                if (self) self->PickItem(item.Get());
-            });
-            ui->SetPickDropLabel("Pick up");
+            events.pickDropOffered.Emit(
+                [self, item = Ref<PickableItem>(offer.item)] {
+                    if (self) self->PickItem(item.Get());
+                },
+                "Pick up");
             break;
         case PickDropOffer::Drop:
-            ui->AddPickDropActionListener([self] {
-                if (self) self->DropItem();
-            });
-            ui->SetPickDropLabel("Drop");
+            events.pickDropOffered.Emit(
+                [self] {
+                    if (self) self->DropItem();
+                },
+                "Drop");
             break;
         case PickDropOffer::None:
-            ui->RemovePickDropActionListener();
+            events.pickDropOffered.Emit({}, "");
             break;
     }
 }

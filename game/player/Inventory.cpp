@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/TypeRegistry.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 
 namespace tiptoe {
 

@@ -10,8 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/SoundController.h"
-#include "game/level/GamePlayManager.h"
-#include "game/level/LevelBasedParams.h"
+#include "game/core/LevelFlow.h"
 #include "game/player/CurveMovement.h"
 #include "game/player/FirstPersonController.h"
 
@@ -19,14 +18,14 @@ namespace tiptoe {
 
 namespace {
 
-FirstPersonController* Player() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->player.Get() : nullptr;
+FirstPersonController* Player(const World& world) {
+    LevelFlow* flow = LevelFlow::Of(world);
+    return flow ? flow->Husband() : nullptr;
 }
 
-GameObject* PlayArea() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    return manager && manager->currentLevel ? manager->currentLevel->playArea.Get() : nullptr;
+GameObject* PlayArea(const World& world) {
+    LevelFlow* flow = LevelFlow::Of(world);
+    return flow ? flow->PlayArea() : nullptr;
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ void PickableItem::Start() {
 }
 
 void PickableItem::SetPlayerHandAsDestination() {
-    if (FirstPersonController* player = Player()) destinationTransform = player->handTransform.Get();
+    if (FirstPersonController* player = Player(GetWorld())) destinationTransform = player->handTransform.Get();
 }
 
 void PickableItem::SetCustomDestination(GameObject* target) {
@@ -54,7 +53,7 @@ void PickableItem::PassThroughPlayer() {
     // A kinematic item moved into his capsule would shove him (an item carried at its full size ends
     // its flight partly inside him). Leaving the physics world (hidden in the hand, switched off)
     // forgets the pairs, so a dropped item is solid to him again.
-    FirstPersonController* player = Player();
+    FirstPersonController* player = Player(GetWorld());
     PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
     Collider* body = player ? player->Object().GetComponent<Collider>() : nullptr;
     if (!physics || !body || !body->InWorld()) return;
@@ -99,13 +98,13 @@ void PickableItem::OnItemPicked() {
     Object().SetActive(false);
     ShowEffect(false);
     onItemPicked.Invoke();
-    if (FirstPersonController* player = Player()) player->OnItemPicking();
+    if (FirstPersonController* player = Player(GetWorld())) player->OnItemPicking();
     if (SoundController::instance) SoundController::instance->PlayPickUpSound();
 }
 
 void PickableItem::DropItem() {
     SetKinematic(false);
-    Object().SetParent(PlayArea(), true);
+    Object().SetParent(PlayArea(GetWorld()), true);
     isPickable = true;
     Object().SetActive(true);
     StartRoutine(ScaleBack());

@@ -11,7 +11,7 @@
 #include "engine/platform/LinkOpener.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 #include "game/promo/CPManager.h"
 
 namespace tiptoe {

@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Analytics.h"
 #include "game/core/PlayerPrefsHandler.h"
-#include "game/level/GamePlayManager.h"
+#include "game/core/LevelFlow.h"
 
 namespace tiptoe {
 
@@ -61,7 +61,8 @@ void Data_KJ::RewardedAdWatched() {
         case 9:
             // The skip runs first, so the design event names the level the skip moved on to.
             Grant(OnRewardSkipLevel, "Skip Level");
-            if (GamePlayManager::Instance) GamePlayManager::Instance->GASkipLevelRewardEvent();
+            if (World* world = World::InPlay(); LevelFlow* flow = world ? LevelFlow::Of(*world) : nullptr)
+                flow->GASkipLevelRewardEvent();
             break;
         case 10:
             Grant(OnRewardWifeDistraction, "Wife Distraction");

@@ -13,7 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/level/GamePlayManager.h"
+#include "game/core/LevelFlow.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PickableItem.h"
 #include "game/ui/GamePlayUIManager.h"
@@ -57,14 +57,14 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-FirstPersonController* Player() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->player.Get() : nullptr;
+FirstPersonController* Player(const World& world) {
+    LevelFlow* flow = LevelFlow::Of(world);
+    return flow ? flow->Husband() : nullptr;
 }
 
-GamePlayUIManager* Ui() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->uiManager.Get() : nullptr;
+GamePlayUIManager* Ui(const World& world) {
+    LevelFlow* flow = LevelFlow::Of(world);
+    return flow ? flow->Interface() : nullptr;
 }
 
 template <class T>
@@ -92,13 +92,13 @@ void ControlHints::ShowHint(std::string action) {
 }
 
 bool ControlHints::Playing() const {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    FirstPersonController* player = Player();
-    return manager && manager->IsGameReadyToPlay() && player && player->IsActiveAndEnabled();
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    FirstPersonController* player = Player(GetWorld());
+    return flow && flow->IsGameReadyToPlay() && player && player->IsActiveAndEnabled();
 }
 
 GameObject* ControlHints::LookedAt() const {
-    FirstPersonController* player = Player();
+    FirstPersonController* player = Player(GetWorld());
     const PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
     if (!player || !player->playerCamera || !physics) return nullptr;
     // The same ray the husband casts, so a hint names what his buttons offer.
@@ -111,7 +111,7 @@ GameObject* ControlHints::LookedAt() const {
 }
 
 GenericAction* ControlHints::StandingIn() const {
-    FirstPersonController* player = Player();
+    FirstPersonController* player = Player(GetWorld());
     const PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
     if (!player || !physics) return nullptr;
     for (Collider* c : physics->OverlapSphere(player->GetTransform().Position(), 0.1f, kAllLayers, QueryTriggers::Collide)) {
@@ -136,8 +136,8 @@ EventHook* ControlHints::OfferedActionHook(Ref<Component>& owner) const {
 }
 
 bool ControlHints::Offered(const std::string& action) const {
-    FirstPersonController* player = Player();
-    GamePlayUIManager* ui = Ui();
+    FirstPersonController* player = Player(GetWorld());
+    GamePlayUIManager* ui = Ui(GetWorld());
     if (!player || !ui) return false;
     const size_t carried = player->pickableItems.size();
     if (action == "pickUp" || action == "drop" || action == "use") {
@@ -158,7 +158,7 @@ bool ControlHints::Offered(const std::string& action) const {
 }
 
 bool ControlHints::Taken() const {
-    FirstPersonController* player = Player();
+    FirstPersonController* player = Player(GetWorld());
     if (!player) return false;
     const size_t carried = player->pickableItems.size();
     if (current_ == "pickUp") return carried > before_.carried;
@@ -173,7 +173,7 @@ bool ControlHints::Taken() const {
 
 GameObject* ControlHints::Box() const {
     if (hintBox) return hintBox.Get();
-    GamePlayUIManager* ui = Ui();
+    GamePlayUIManager* ui = Ui(GetWorld());
     return ui ? ui->notification.Get() : nullptr;
 }
 
@@ -186,7 +186,7 @@ Text* ControlHints::BoxText() const {
 }
 
 void ControlHints::Show(std::string action, const std::string& words) {
-    FirstPersonController* player = Player();
+    FirstPersonController* player = Player(GetWorld());
     current_ = action;
     words_ = words;
     shown_.push_back(action);

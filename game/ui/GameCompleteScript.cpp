@@ -7,15 +7,16 @@
 #include "engine/ui/Text.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
-#include "game/level/GamePlayManager.h"
+#include "game/core/LevelFlow.h"
 #include "game/rewards/Data_KJ.h"
 #include "game/ui/GamePlayUIManager.h"
 
 namespace tiptoe {
 
 namespace {
-GamePlayUIManager* Interface() {
-    return GamePlayManager::Instance ? GamePlayManager::Instance->uiManager.Get() : nullptr;
+GamePlayUIManager* Interface(const World& world) {
+    LevelFlow* flow = LevelFlow::Of(world);
+    return flow ? flow->Interface() : nullptr;
 }
 }  // namespace
 
@@ -23,7 +24,7 @@ void GameCompleteScript::Start() {
     if (SoundController::instance) SoundController::instance->PlayGameCompleteSound();
     if (rewardText) rewardText->SetText(std::to_string(rewardCoins));
     PayReward();
-    if (GamePlayUIManager* ui = Interface()) {
+    if (GamePlayUIManager* ui = Interface(GetWorld())) {
         ui->RefreshCoinsCounterTextValue();
         ui->ShowCrossPromotion();
     }
@@ -46,7 +47,7 @@ void GameCompleteScript::OnDisable() {
 void GameCompleteScript::GiveCoinsReward_2x() {
     PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), rewardCoins));
     if (rewardText) rewardText->SetText(std::to_string(SaturatingAdd(rewardCoins, rewardCoins)));
-    if (GamePlayUIManager* ui = Interface()) ui->RefreshCoinsCounterTextValue();
+    if (GamePlayUIManager* ui = Interface(GetWorld())) ui->RefreshCoinsCounterTextValue();
 }
 
 void GameCompleteScript::Register(TypeBuilder<GameCompleteScript>& type) {

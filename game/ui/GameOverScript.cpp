@@ -4,7 +4,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
-#include "game/level/GamePlayManager.h"
+#include "game/core/LevelFlow.h"
 #include "game/rewards/Data_KJ.h"
 #include "game/ui/GamePlayUIManager.h"
 
@@ -26,12 +26,12 @@ void GameOverScript::OnDisable() {
 }
 
 void GameOverScript::SkipLevel() {
-    GamePlayManager* manager = GamePlayManager::Instance;
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
     // A second finished video while the next level is already loading would skip a second level.
-    if (!manager || skipped_) return;
+    if (!flow || skipped_) return;
     skipped_ = true;
-    manager->UnlockNextLevel();
-    if (manager->uiManager) manager->uiManager->OpenScene(GamePlayUIManager::GamePlayScene);
+    flow->UnlockNextLevel();
+    if (GamePlayUIManager* ui = flow->Interface()) ui->OpenScene(GamePlayUIManager::GamePlayScene);
 }
 
 void GameOverScript::Register(TypeBuilder<GameOverScript>& type) {

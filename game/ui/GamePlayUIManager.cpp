@@ -13,13 +13,14 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/core/GamePlayEvents.h"
+#include "game/core/LevelFlow.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
-#include "game/level/GamePlayManager.h"
 #include "game/player/FirstPersonController.h"
-#include "game/level/MissionObjectives.h"
-#include "game/menus/LoadingScript.h"
 #include "game/ui/ImageFader.h"
+#include "game/ui/LoadingScript.h"
+#include "game/world/GenericActionListener.h"
 
 namespace tiptoe {
 
@@ -38,16 +39,67 @@ Text* FirstChildText(const Ref<GameObject>& box) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- what the others publish
+
+void GamePlayUIManager::Awake() {
+    GamePlayEvents& events = GamePlayEvents::Of(GetWorld());
+    // A World keeps its events from one game-play scene to the next: this interface starts them afresh.
+    events.playControlsShown = playControlsShown_;
+    alertChanged_ = events.alertChanged.Connect([this](bool alerted) { SetActive(wifeAlertUI, alerted); });
+    raySees_ = events.raySees.Connect([this](GameObject& seen) {
+        if (seen.CompareTag("genericAction")) {
+            Ref<GenericActionListener> listener(seen.GetComponent<GenericActionListener>());
+            AddGenericActionListener([listener] {
+                if (listener) listener->DoAction();
+            });
+        } else {
+            RemoveGenericActionListener();
+        }
+    });
+    pickDropOffered_ = events.pickDropOffered.Connect([this](const std::function<void()>& press,
+                                                             const std::string& label) {
+        if (press) {
+            AddPickDropActionListener(press);
+            SetPickDropLabel(label);
+        } else {
+            RemovePickDropActionListener();
+        }
+    });
+    actionOffered_ = events.actionOffered.Connect([this](const std::function<void()>& press) {
+        if (press) {
+            AddGenericActionListener(press);
+        } else {
+            RemoveGenericActionListener();
+        }
+    });
+    fadeRequested_ = events.fadeRequested.Connect([this](bool shown) {
+        if (shown) {
+            ShowFadingPanel();
+        } else if (fadingPanel) {
+            fadingPanel->FadeOut(1.0f);
+        }
+    });
+}
+
+LevelFlow* GamePlayUIManager::Flow() const {
+    return LevelFlow::Of(GetWorld());
+}
+
+void GamePlayUIManager::SetPlayControlsShown(bool shown) {
+    playControlsShown_ = shown;
+    GamePlayEvents::Of(GetWorld()).playControlsShown = shown;
+}
+
 // ---------------------------------------------------------------- objective
 
 void GamePlayUIManager::ShowObjectives() {
     int mode = Prefs::CurrentMode();
     int level = Prefs::CurrentLevel();
-    GamePlayManager* manager = gamePlayManager.Get();
-    const LevelData* data = manager && manager->levelsData ? manager->levelsData->Find(mode, level) : nullptr;
+    LevelFlow* flow = Flow();
+    std::optional<std::string> text = flow ? flow->LevelObjective(mode, level) : std::nullopt;
     std::string objective;
-    if (data) {
-        objective = data->levelObjectives;
+    if (text) {
+        objective = *text;
     } else {
         // Without a text the screen still opens, so the player can press OK and play.
         Log::Warning("GamePlayUIManager: the texts catalogue has no objective for mode " +
@@ -72,7 +124,7 @@ Routine GamePlayUIManager::TypeObjective(std::string objective) {
 void GamePlayUIManager::OkBtnClicked() {
     SetActive(objectiveScreen, false);
     SetActive(radarArrows, true);
-    if (gamePlayManager) gamePlayManager->GameStart();
+    if (LevelFlow* flow = Flow()) flow->GameStart();
     StopRoutine(typewriter_);
 }
 
@@ -94,8 +146,9 @@ namespace {
 bool ActiveSelf(const Ref<GameObject>& object) {
     return object && object->ActiveSelf();
 }
-GameObject* PlayerObject(const GamePlayManager& manager) {
-    return manager.player ? &manager.player->Object() : nullptr;
+GameObject* PlayerObject(const LevelFlow& flow) {
+    FirstPersonController* husband = flow.Husband();
+    return husband ? &husband->Object() : nullptr;
 }
 }  // namespace
 
@@ -103,26 +156,28 @@ void GamePlayUIManager::PauseBtnClick() {
     PlayClick();
     GetWorld().GetTime().SetTimeScale(0.0f);
     SetActive(pauseScreen, true);
-    GamePlayManager* manager = gamePlayManager.Get();
+    LevelFlow* flow = Flow();
     // A second press while paused must not take the paused screen for the game's state.
-    if (manager && !paused_) {
-        paused_ = PausedState{manager->gameStartFlag,           manager->gamePauseFlag,
-                              manager->gameOverFlag,            manager->gameCompleteFlag,
-                              ActiveSelf(PlayerObject(*manager)), ActiveSelf(humanControlsScreen),
-                              ActiveSelf(radarArrows),          ActiveSelf(currentTaskUI)};
+    if (flow && !paused_) {
+        const LevelFlow::Flags flags = flow->PlayFlags();
+        paused_ = PausedState{flags.start,                    flags.pause,
+                              flags.over,                     flags.complete,
+                              ActiveSelf(PlayerObject(*flow)), ActiveSelf(humanControlsScreen),
+                              ActiveSelf(radarArrows),        ActiveSelf(currentTaskUI)};
     }
-    if (manager) {
-        HoldPlayerView(*manager);
-        manager->SetGameToPlay(1);
-        manager->EnablePlayer(false);
+    if (flow) {
+        HoldPlayerView(*flow);
+        flow->SetGameToPlay(1);
+        flow->EnablePlayer(false);
     }
     SetActive(radarArrows, false);
     AudioListener::SetPause(true);
 }
 
-void GamePlayUIManager::HoldPlayerView(const GamePlayManager& manager) {
+void GamePlayUIManager::HoldPlayerView(const LevelFlow& flow) {
     if (pausedView_) return;
-    const Camera* eyes = manager.player ? manager.player->playerCamera.Get() : nullptr;
+    const FirstPersonController* husband = flow.Husband();
+    const Camera* eyes = husband ? husband->playerCamera.Get() : nullptr;
     // Only his own view needs holding: a cut scene's camera is not switched off by the pause.
     if (!eyes || !eyes->IsActiveAndEnabled()) return;
     GameObject* view = GetWorld().CreateObject("PausedView");
@@ -164,12 +219,12 @@ void GamePlayUIManager::PauseScreenBtnClicked(int no) {
 
 void GamePlayUIManager::Resume() {
     ReleasePlayerView();
-    GamePlayManager* manager = gamePlayManager.Get();
-    if (!manager || !paused_) {
+    LevelFlow* flow = Flow();
+    if (!flow || !paused_) {
         // Nothing was remembered (no pause through the button): back to play.
-        if (manager) {
-            manager->SetGameToPlay(0);
-            manager->EnablePlayer(true);
+        if (flow) {
+            flow->SetGameToPlay(0);
+            flow->EnablePlayer(true);
         }
         SetActive(radarArrows, true);
         return;
@@ -177,12 +232,10 @@ void GamePlayUIManager::Resume() {
     const PausedState was = *paused_;
     paused_.reset();
     // An attempt that ended while paused stays ended, with its radar arrows gone.
-    const bool endedWhilePaused = manager->gameOverFlag || manager->gameCompleteFlag;
-    manager->gameStartFlag = was.start;
-    manager->gamePauseFlag = was.pause;
-    manager->gameOverFlag = was.over || manager->gameOverFlag;
-    manager->gameCompleteFlag = was.complete || manager->gameCompleteFlag;
-    SetActive(PlayerObject(*manager), was.player);
+    const LevelFlow::Flags now = flow->PlayFlags();
+    const bool endedWhilePaused = now.over || now.complete;
+    flow->SetPlayFlags(LevelFlow::Flags{was.start, was.pause, was.over || now.over, was.complete || now.complete});
+    SetActive(PlayerObject(*flow), was.player);
     ShowPlayControls(was.controls && !endedWhilePaused);
     SetActive(radarArrows, was.radar && !endedWhilePaused);
     SetActive(currentTaskUI, was.task);
@@ -208,9 +261,9 @@ void GamePlayUIManager::GameCompleteScreenBtnClicked(int no) {
         // Replay the level just finished. The completion already moved the saved level (and after a
         // mode's tenth level also the mode) on, so stepping one level back would give level -1 there:
         // go back to the mode and level this attempt played instead.
-        if (GamePlayManager* manager = gamePlayManager.Get()) {
-            Prefs::SetCurrentMode(manager->PlayedMode());
-            Prefs::SetCurrentLevel(manager->PlayedLevel());
+        if (LevelFlow* flow = Flow()) {
+            Prefs::SetCurrentMode(flow->PlayedMode());
+            Prefs::SetCurrentLevel(flow->PlayedLevel());
         } else {
             Prefs::SetCurrentLevel(std::max(0, Prefs::CurrentLevel() - 1));
         }
@@ -302,8 +355,8 @@ void GamePlayUIManager::RemoveGenericActionListener() {
 // ---------------------------------------------------------------- play controls
 
 GameObject* GamePlayUIManager::InventoryStrip() const {
-    const GamePlayManager* manager = gamePlayManager.Get();
-    const FirstPersonController* husband = manager ? manager->player.Get() : nullptr;
+    const LevelFlow* flow = Flow();
+    const FirstPersonController* husband = flow ? flow->Husband() : nullptr;
     return husband && husband->item1Btn ? husband->item1Btn->Object().Parent() : nullptr;
 }
 
@@ -312,7 +365,7 @@ void GamePlayUIManager::ShowPlayControls(bool flag) {
         // Remembered only on the way from shown to hidden: a second hiding sees them hidden already.
         if (playControlsShown_)
             hidden_ = HiddenControls{ActiveSelf(videoBtnToDistractWife), ActiveSelf(wifeViewUI)};
-        playControlsShown_ = false;
+        SetPlayControlsShown(false);
         SetActive(humanControlsScreen, false);
         if (pickAndDropBtn) pickAndDropBtn->Object().SetActive(false);
         if (actionBtn) actionBtn->Object().SetActive(false);
@@ -321,11 +374,11 @@ void GamePlayUIManager::ShowPlayControls(bool flag) {
         SetActive(wifeViewUI, false);
         return;
     }
-    playControlsShown_ = true;
+    SetPlayControlsShown(true);
     SetActive(humanControlsScreen, true);
-    const GamePlayManager* manager = gamePlayManager.Get();
-    if (GameObject* strip = InventoryStrip(); strip && manager && manager->player)
-        strip->SetActive(!manager->player->pickableItems.empty());
+    const LevelFlow* flow = Flow();
+    if (GameObject* strip = InventoryStrip(); strip && flow && flow->Husband())
+        strip->SetActive(!flow->Husband()->pickableItems.empty());
     if (hidden_) {
         // Shown again meanwhile by their owner (the wife shown again after a cut scene) they stay.
         if (hidden_->videoButton) SetActive(videoBtnToDistractWife, true);
@@ -376,7 +429,6 @@ void GamePlayUIManager::Register(TypeBuilder<GamePlayUIManager>& type) {
     type.Field("wifeAlertUI", &GamePlayUIManager::wifeAlertUI);
     type.Field("fadingPanel", &GamePlayUIManager::fadingPanel);
     type.Field("largeCrossPromotionPanel", &GamePlayUIManager::largeCrossPromotionPanel);
-    type.Field("gamePlayManager", &GamePlayUIManager::gamePlayManager);
     type.Operation("ShowObjectives", &GamePlayUIManager::ShowObjectives);
     type.Operation("OkBtnClicked", &GamePlayUIManager::OkBtnClicked);
     type.Operation("PauseBtnClick", &GamePlayUIManager::PauseBtnClick);

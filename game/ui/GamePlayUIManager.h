@@ -2,20 +2,22 @@
 // The interface controller of the game-play scene: objective typewriter, task line, notifications,
 // coin counters, the two context buttons, the fading panel, the pause screen, the buttons of the
 // pause, failure and completion screens, scene changes through the loading screen, and the periodic
-// large cross-promotion panel. Reached through GamePlayManager::uiManager.
+// large cross-promotion panel. Reached through GamePlayManager::uiManager; it reaches the level flow
+// through its World (LevelFlow), and hears the wife, the husband and the house through GamePlayEvents.
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
 class Button;
 class GameObject;
-class GamePlayManager;
 class ImageFader;
+class LevelFlow;
 class LoadingScript;
 class Text;
 template <class T>
@@ -47,8 +49,10 @@ public:
     Ref<GameObject> wifeAlertUI;
     Ref<ImageFader> fadingPanel;
     Ref<GameObject> largeCrossPromotionPanel;
-    /// The level flow this interface drives; the manager fills it in when the scene leaves it empty.
-    Ref<GamePlayManager> gamePlayManager;
+
+    /// Subscribes to what the wife, the husband and the house publish (GamePlayEvents), for as long as
+    /// this interface lives.
+    void Awake() override;
 
     /// Types out the current level's objective on the objective screen.
     void ShowObjectives();
@@ -117,13 +121,17 @@ private:
     /// The pause switches the husband off, and his camera with him: a stand-in camera keeps his view
     /// under the pause screen until play goes on.
     Ref<GameObject> pausedView_;
-    void HoldPlayerView(const GamePlayManager& manager);
+    void HoldPlayerView(const LevelFlow& flow);
     void ReleasePlayerView();
 
     void Bind(const Ref<Button>& button, std::function<void()> listener) const;
     GameObject* InventoryStrip() const;
 
     bool playControlsShown_ = true;
+    void SetPlayControlsShown(bool shown);
+    /// The level flow of this interface's World; null in a room without one.
+    LevelFlow* Flow() const;
+    Subscription alertChanged_, raySees_, pickDropOffered_, actionOffered_, fadeRequested_;
     /// What the last hiding of the play controls covered that only others show again.
     struct HiddenControls {
         bool videoButton, wifeView;

@@ -12,7 +12,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 
 namespace tiptoe {
 

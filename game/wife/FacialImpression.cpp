@@ -11,7 +11,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/level/RecordReader.h"
+#include "engine/core/RecordReader.h"
 #include "game/wife/FacialExpressions.h"
 
 namespace tiptoe {

@@ -3,7 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/level/GamePlayManager.h"
+#include "game/core/LevelFlow.h"
 #include "game/wife/FacialExpressions.h"
 
 namespace tiptoe {
@@ -20,17 +20,17 @@ Routine SleepingWife::WakeUp() {
     if (_WifeIsAwaken) co_return;
     // Woken, she has as good as caught him: nothing completes the level now. Once it is complete, a
     // noise no longer wakes her.
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && !manager->MarkHusbandCaught()) co_return;
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    if (flow && !flow->MarkHusbandCaught()) co_return;
     _WifeIsAwaken = true;
     co_await WaitSeconds{1.0f};
-    if ((manager = GamePlayManager::Instance)) manager->EnablePlayer(false);
+    if ((flow = LevelFlow::Of(GetWorld()))) flow->EnablePlayer(false);
     if (Animator* body = Object().GetComponent<Animator>()) body->SetTrigger(Idle);
     if (sleepingWifeCam) sleepingWifeCam->SetActive(true);
     if (sleepingParticles) sleepingParticles->SetActive(false);
     if (_facialExpressions) _facialExpressions->ChangeExpressionAnimation("WakeUp");
     co_await WaitSeconds{4.0f};
-    if ((manager = GamePlayManager::Instance)) manager->ShowCutScene(manager->levelFailCutScene.Get());
+    if ((flow = LevelFlow::Of(GetWorld()))) flow->ShowCutScene(flow->LevelFailCutScene());
 }
 
 void SleepingWife::Register(TypeBuilder<SleepingWife>& type) {

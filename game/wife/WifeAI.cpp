@@ -11,9 +11,9 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/level/GamePlayManager.h"
+#include "game/core/GamePlayEvents.h"
+#include "game/core/LevelFlow.h"
 #include "game/player/FirstPersonController.h"
-#include "game/ui/GamePlayUIManager.h"
 
 namespace tiptoe {
 
@@ -66,24 +66,22 @@ bool WifeAI::IsInLayerMask(const GameObject* obj, int32_t mask) {
 }
 
 bool WifeAI::Playing() const {
-    const GamePlayManager* manager = GamePlayManager::Instance;
-    return !manager || manager->IsGameReadyToPlay();
+    const LevelFlow* flow = LevelFlow::Of(GetWorld());
+    return !flow || flow->IsGameReadyToPlay();
 }
 
 // ---------------------------------------------------------------- life cycle
 
 void WifeAI::Start() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && manager->player) husbandTransform.Reset(&manager->player->Object());
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    if (FirstPersonController* husband = flow ? flow->Husband() : nullptr) husbandTransform.Reset(&husband->Object());
     if (aiState == AIState::Wandering) PickWaypoint();
 }
 
 void WifeAI::OnDisable() {
     // Hidden (a cut scene, the fail sequence) she warns nobody; the next step after she is shown again
     // puts the alert back if she is still after him.
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && manager->uiManager && manager->uiManager->wifeAlertUI)
-        manager->uiManager->wifeAlertUI->SetActive(false);
+    GamePlayEvents::Of(GetWorld()).alertChanged.Emit(false);
 }
 
 void WifeAI::Update() {
@@ -191,8 +189,8 @@ void WifeAI::FixedUpdate() {
 }
 
 void WifeAI::OnTriggerEnter(Collider& other) {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (!manager || !manager->IsGameReadyToPlay() || _isHusbandCaught) return;
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    if (!flow || !flow->IsGameReadyToPlay() || _isHusbandCaught) return;
     const GameObject& entering = other.Object();
     if (std::find(tagsToDetect.begin(), tagsToDetect.end(), entering.Tag()) == tagsToDetect.end()) return;
     if (!IsInLayerMask(&entering, layersToDetect)) return;
@@ -238,8 +236,7 @@ void WifeAI::BackToPatrol() {
 }
 
 void WifeAI::Catch() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (!manager) return;
+    if (!LevelFlow::Of(GetWorld())) return;
     Log::Info("Husband has been caught");
     _isHusbandCaught = true;
     Stand();
@@ -248,7 +245,7 @@ void WifeAI::Catch() {
         animator->SetBool("Caught", true);
         animator->SetTrigger("Catch");
     }
-    manager->ShowCutScene(manager->levelFailCutScene.Get());
+    GamePlayEvents::Of(GetWorld()).caught.Emit();
 }
 
 bool WifeAI::HusbandInReach() const {
@@ -395,9 +392,7 @@ WifeAI::AnimationState WifeAI::WantedAnimation() const {
 
 void WifeAI::ApplyState() {
     ChangeAnimationState(static_cast<int>(WantedAnimation()));
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && manager->uiManager && manager->uiManager->wifeAlertUI)
-        manager->uiManager->wifeAlertUI->SetActive(IsAlerted());
+    GamePlayEvents::Of(GetWorld()).alertChanged.Emit(IsAlerted());
 }
 
 void WifeAI::ChangeAnimationState(int no) {

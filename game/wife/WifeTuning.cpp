@@ -1,14 +1,15 @@
 #include "game/wife/WifeTuning.h"
 
 #include "engine/core/TypeRegistry.h"
-#include "game/level/GamePlayManager.h"
+#include "engine/core/World.h"
+#include "game/core/LevelFlow.h"
 #include "game/wife/WifeAI.h"
 
 namespace tiptoe {
 
 void WifeTuning::Apply() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    WifeAI* wife = manager ? manager->wifeAI.Get() : nullptr;
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    WifeAI* wife = flow ? flow->Wife() : nullptr;
     if (!wife) return;
     wife->walkingSpeed = walkingSpeed;
     wife->runningSpeed = runningSpeed;

@@ -4,10 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/core/RecordReader.h"
+#include "game/core/LevelFlow.h"
 #include "game/core/PlayerPrefsHandler.h"
-#include "game/level/GamePlayManager.h"
-#include "game/level/LevelBasedParams.h"
-#include "game/level/RecordReader.h"
 #include "game/world/AreaName.h"
 
 namespace tiptoe {
@@ -25,10 +24,8 @@ nlohmann::json FieldCodec<AllAreas>::Write(const AllAreas& v) {
 }
 
 void AreaSystem::ShowCutScene() {
-    GamePlayManager* manager = gamePlayManager.Get();
-    if (manager && manager->currentLevel && manager->currentLevel->playArea) {
-        manager->currentLevel->playArea->SetActive(false);
-    }
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    if (GameObject* playArea = flow ? flow->PlayArea() : nullptr) playArea->SetActive(false);
     const Areas area = PlayerPrefsHandler::CurrentPlayerArea;
     GameObject* pose = nullptr;
     for (const AllAreas& entry : allAreas) {
@@ -40,7 +37,7 @@ void AreaSystem::ShowCutScene() {
     if (!pose || cutscenes.empty()) {
         // No place for a cut scene here (or no cut scene at all): the level fails at once.
         if (pose) Log::Warning("AreaSystem: no fail cut scenes are listed; the level fails at once");
-        if (manager) manager->GameOver();
+        if (flow) flow->GameOver();
         return;
     }
     int pick = GetWorld().GetRandom().Range(0, static_cast<int>(cutscenes.size()));
@@ -48,7 +45,7 @@ void AreaSystem::ShowCutScene() {
     if (!cutScene) {
         Log::Warning("AreaSystem: fail cut scene " + std::to_string(pick) +
                      " is not set; the level fails at once");
-        if (manager) manager->GameOver();
+        if (flow) flow->GameOver();
         return;
     }
     Transform& t = cutScene->GetTransform();
@@ -60,7 +57,6 @@ void AreaSystem::ShowCutScene() {
 void AreaSystem::Register(TypeBuilder<AreaSystem>& type) {
     type.Field("allAreas", &AreaSystem::allAreas);
     type.Field("cutscenes", &AreaSystem::cutscenes);
-    type.Field("gamePlayManager", &AreaSystem::gamePlayManager);
     type.Operation("ShowCutScene", &AreaSystem::ShowCutScene);
 }
 

@@ -10,7 +10,6 @@ namespace tiptoe {
 
 class AreaName;
 class GameObject;
-class GamePlayManager;
 template <class T>
 class TypeBuilder;
 
@@ -32,11 +31,8 @@ public:
     std::vector<AllAreas> allAreas;
     /// Interchangeable level-fail cut scenes; one is chosen at random.
     std::vector<Ref<GameObject>> cutscenes;
-    /// The level flow it hides the play area of and fails; the manager fills it in when left empty.
-    Ref<GamePlayManager> gamePlayManager;
-
     /// Hides the level's play area and shows a fail cut scene at the player's last area (or fails
-    /// the level through the game-play manager when no entry matches).
+    /// the level through its World's level flow when no entry matches).
     void ShowCutScene();
 
     static void Register(TypeBuilder<AreaSystem>& type);

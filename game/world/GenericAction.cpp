@@ -6,17 +6,10 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/level/GamePlayManager.h"
-#include "game/ui/GamePlayUIManager.h"
+#include "engine/core/World.h"
+#include "game/core/GamePlayEvents.h"
 
 namespace tiptoe {
-
-namespace {
-GamePlayUIManager* Ui() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->uiManager.Get() : nullptr;
-}
-}  // namespace
 
 void GenericAction::Start() {
     RegisterAction();
@@ -44,16 +37,14 @@ void GenericAction::OnTriggerExit(Collider& other) {
 }
 
 void GenericAction::RegisterAction() {
-    GamePlayUIManager* ui = Ui();
-    if (!ui) return;
     Ref<GenericAction> self(this);
-    ui->AddGenericActionListener([self] {
+    GamePlayEvents::Of(GetWorld()).actionOffered.Emit([self] {
         if (self) self->DoAction();
     });
 }
 
 void GenericAction::UnRegisterAction() {
-    if (GamePlayUIManager* ui = Ui()) ui->RemoveGenericActionListener();
+    GamePlayEvents::Of(GetWorld()).actionOffered.Emit({});
 }
 
 void GenericAction::DoAction() {

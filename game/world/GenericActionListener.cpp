@@ -2,16 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/level/GamePlayManager.h"
+#include "engine/core/World.h"
+#include "game/core/GamePlayEvents.h"
+#include "game/core/LevelFlow.h"
 #include "game/player/FirstPersonController.h"
-#include "game/ui/GamePlayUIManager.h"
 
 namespace tiptoe {
 
 namespace {
-FirstPersonController* Player() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    return manager ? manager->player.Get() : nullptr;
+FirstPersonController* Player(const World& world) {
+    LevelFlow* flow = LevelFlow::Of(world);
+    return flow ? flow->Husband() : nullptr;
 }
 }  // namespace
 
@@ -21,18 +22,17 @@ void GenericActionListener::HideEffect() {
 
 void GenericActionListener::DoAction() {
     HideEffect();
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (manager && manager->uiManager) manager->uiManager->RemoveGenericActionListener();
+    GamePlayEvents::Of(GetWorld()).actionOffered.Emit({});
     onDoingAction.Invoke();
 }
 
 void GenericActionListener::SetAnimatedPickableItem(std::string itemName) {
-    if (FirstPersonController* player = Player()) player->SetAnimatedItemToDrop(std::move(itemName));
+    if (FirstPersonController* player = Player(GetWorld())) player->SetAnimatedItemToDrop(std::move(itemName));
 }
 
 void GenericActionListener::DropAnimatedPickableItem(GameObject* target) {
     HideEffect();
-    FirstPersonController* player = Player();
+    FirstPersonController* player = Player(GetWorld());
     if (!player) return;
     player->SetAnimatedItemTarget(target);
     player->DropAnimatedItem();

@@ -6,23 +6,18 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/level/GamePlayManager.h"
+#include "engine/core/World.h"
+#include "game/core/GamePlayEvents.h"
 #include "game/player/PickableItem.h"
-#include "game/ui/GamePlayUIManager.h"
-#include "game/ui/ImageFader.h"
 
 namespace tiptoe {
 
-Routine FadeAround(const EventHook& hook) {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    GamePlayUIManager* ui = manager ? manager->uiManager.Get() : nullptr;
-    if (ui) ui->ShowFadingPanel();
+Routine FadeAround(World& world, const EventHook& hook) {
+    GamePlayEvents::Of(world).fadeRequested.Emit(true);
     co_await WaitSeconds{1.0f};
     hook.Invoke();
-    // The hook may have ended the scene's manager: look it up again.
-    manager = GamePlayManager::Instance;
-    ui = manager ? manager->uiManager.Get() : nullptr;
-    if (ui && ui->fadingPanel) ui->fadingPanel->FadeOut(1.0f);
+    // Heard by the interface alive now: the hook may have ended the one that showed the panel.
+    GamePlayEvents::Of(world).fadeRequested.Emit(false);
 }
 
 bool GenericTrigger::Counts(const GameObject& object) const {
@@ -42,7 +37,7 @@ void GenericTrigger::OnTriggerExit(Collider& other) {
 }
 
 void GenericTrigger::ShowFadingPanel() {
-    StartRoutine(FadeAround(onFading));
+    StartRoutine(FadeAround(GetWorld(), onFading));
 }
 
 void GenericTrigger::AllowItemToPick(bool flag) {

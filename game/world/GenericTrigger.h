@@ -42,6 +42,6 @@ public:
 };
 
 /// The fade shared by GenericTrigger and ObjectEventTrigger: panel on, one second, the hook, fade out.
-Routine FadeAround(const EventHook& hook);
+Routine FadeAround(World& world, const EventHook& hook);
 
 }  // namespace tiptoe

@@ -2,8 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/level/GamePlayManager.h"
-#include "game/level/LevelBasedParams.h"
+#include "game/core/LevelFlow.h"
 #include "game/wife/WifeAI.h"
 #include "game/world/GenericTrigger.h"
 
@@ -13,19 +12,18 @@ void ObjectEventTrigger::OnEnable() { onEnableEvent.Invoke(); }
 
 void ObjectEventTrigger::OnDisable() { onDisableEvent.Invoke(); }
 
-void ObjectEventTrigger::ShowFadingPanel() { StartRoutine(FadeAround(onFadingEvent)); }
+void ObjectEventTrigger::ShowFadingPanel() { StartRoutine(FadeAround(GetWorld(), onFadingEvent)); }
 
 void ObjectEventTrigger::GameOver() {
-    if (GamePlayManager::Instance) GamePlayManager::Instance->GameOver();
+    if (LevelFlow* flow = LevelFlow::Of(GetWorld())) flow->GameOver();
 }
 
 void ObjectEventTrigger::DistractWife() {
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (!manager) return;
-    manager->EnableWife(true);
-    manager->EnablePlayer(true);
-    if (manager->wifeAI)
-        manager->wifeAI->SetCustomTarget(manager->currentLevel ? manager->currentLevel->wifeDistractionPoint.Get() : nullptr);
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    if (!flow) return;
+    flow->EnableWife(true);
+    flow->EnablePlayer(true);
+    if (WifeAI* wife = flow->Wife()) wife->SetCustomTarget(flow->WifeDistractionPoint());
 }
 
 void ObjectEventTrigger::Register(TypeBuilder<ObjectEventTrigger>& type) {

@@ -9,7 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/level/GamePlayManager.h"
+#include "game/core/LevelFlow.h"
 #include "game/player/FirstPersonController.h"
 #include "game/world/BulletsDamage.h"
 
@@ -82,9 +82,10 @@ void destruction::Crush() {
 }
 
 void destruction::IgnoreCollision(bool ignoreFlag) {
-    GamePlayManager* manager = GamePlayManager::Instance;
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
     PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
-    Collider* player = manager && manager->player ? manager->player->Object().GetComponent<Collider>() : nullptr;
+    FirstPersonController* husband = flow ? flow->Husband() : nullptr;
+    Collider* player = husband ? husband->Object().GetComponent<Collider>() : nullptr;
     if (!physics || !player || !player->InWorld()) return;
     // Colliders out of the physics world (switched off) have no pairs to keep; the world forgets the
     // ignored pairs of colliders that leave it.

@@ -39,7 +39,7 @@ TEST(LevelsTest, TheIndexAgreesWithTheCatalogueAndEveryTemplateBuilds) {
 
     LevelIndex index = LevelIndex::Read(world.Scenes().ContentRoot(), "levels/index.json");
     EXPECT_TRUE(index.Clean()) << ::testing::PrintToString(index.errors);
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = GamePlayManager::Instance();
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(manager->levelsData, nullptr);
     EXPECT_EQ(index.CompareWithCatalogue(manager->levelsData->modesData), std::vector<std::string>{});

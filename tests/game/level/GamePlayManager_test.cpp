@@ -602,7 +602,7 @@ TEST_F(GamePlayManagerTest, InstanceIsClearedWhenTheSceneGoes) {
     world.Scenes().LoadScene(1);
     world.Frame(kFrame);
     EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1);
-    EXPECT_EQ(GamePlayManager::Instance, nullptr);
+    EXPECT_EQ(GamePlayManager::Instance(), nullptr);
 }
 
 // A hook or a script may destroy what the level flow points at; the flow's next step then finds its

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/ui/Toast.h"
-#include "game/menus/LoadingScript.h"
+#include "game/ui/LoadingScript.h"
 #include "game/menus/SplashScript.h"
 #include "game/support/GamePlayScene.h"
 

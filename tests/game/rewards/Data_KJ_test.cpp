@@ -166,7 +166,7 @@ TEST_F(RewardHubTest, SkipRunsTheSubscriberThenTheAdEventThenTheDesignEventAfter
     World world;
     GameObject* flow = world.CreateObject("GamePlay");
     auto* manager = flow->AddComponent<GamePlayManager>();
-    ASSERT_EQ(GamePlayManager::Instance, manager);
+    ASSERT_EQ(GamePlayManager::Instance(), manager);
     Analytics::Reset();  // forget the scene's own events
     PlayerPrefsHandler::SetCurrentLevel(2);
     PlayerPrefsHandler::SetMode0_UnlockLevel(3);

@@ -39,7 +39,7 @@
 #include "game/level/GamePlayManager.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/player/FirstPersonController.h"
-#include "game/menus/LoadingScript.h"
+#include "game/ui/LoadingScript.h"
 #include "game/rewards/Data_KJ.h"
 #include "game/ui/GamePlayUIManager.h"
 #include "game/wife/WifeAI.h"
@@ -189,7 +189,7 @@ protected:
         world.Scenes().LoadScene(2);
         world.Frame(kFrame);
         ASSERT_EQ(world.Scenes().ActiveSceneIndex(), 2);
-        manager = GamePlayManager::Instance;
+        manager = GamePlayManager::Instance();
         ASSERT_NE(manager, nullptr);
         ui = manager->uiManager.Get();
     }
@@ -205,7 +205,7 @@ protected:
         for (int i = 0; i < 60 * 10 && before; ++i) world.Frame(kFrame);
         EXPECT_FALSE(before) << "the scene was not replaced within 10 game seconds";
         world.Frame(kFrame);  // the new scene's first frame
-        manager = GamePlayManager::Instance;
+        manager = GamePlayManager::Instance();
         ui = manager ? manager->uiManager.Get() : nullptr;
     }
     /// Silent audio and a sound controller that survives loads, as the splash scene's does; its clips

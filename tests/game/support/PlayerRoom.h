@@ -117,7 +117,6 @@ protected:
     static constexpr float kStep = 0.02f;
 
     void SetUp() override { Load(""); }
-    void TearDown() override { GamePlayManager::Instance = nullptr; }
 
     /// Builds the room with `extraObjects` (",{...}" scene objects) added.
     void Load(const std::string& extraObjects) {
@@ -135,7 +134,7 @@ protected:
         ASSERT_TRUE(world.Scenes().LoadNow(*doc, errors)) << (errors.empty() ? "" : errors[0]);
         manager = world.Find("GamePlay")->GetComponent<GamePlayManager>();
         manager->currentLevel = world.Find("Level")->GetComponent<LevelBasedParams>();
-        GamePlayManager::Instance = manager;
+        manager->JoinWorld();
         ui = manager->uiManager.Get();
         player = world.Find("Player")->GetComponent<FirstPersonController>();
         body = world.Find("Player")->GetComponent<Rigidbody>();

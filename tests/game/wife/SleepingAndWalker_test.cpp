@@ -48,7 +48,6 @@ protected:
         manager->player = husband;
         manager->SetGameToPlay(0);
     }
-    void TearDown() override { GamePlayManager::Instance = nullptr; }
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) world.Frame(kFrame);
     }

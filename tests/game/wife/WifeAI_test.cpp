@@ -69,7 +69,6 @@ protected:
         manager->player = husband->GetComponent<FirstPersonController>();
         manager->SetGameToPlay(0);
     }
-    void TearDown() override { GamePlayManager::Instance = nullptr; }
 
     GameObject* Block(const std::string& name, Vec3 center, Vec3 size, int layer = kWallLayer,
                       bool trigger = false) {

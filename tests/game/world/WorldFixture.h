@@ -68,7 +68,6 @@ protected:
         manager->uiManager = ui;
         manager->player = controller;
     }
-    void TearDown() override { GamePlayManager::Instance = nullptr; }
 
     /// A box with a rigidbody (kinematic when asked).
     GameObject* Body(const std::string& name, Vec3 at, Vec3 size, bool kinematic, int layer = 0) {

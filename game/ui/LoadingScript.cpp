@@ -1,4 +1,4 @@
-#include "game/menus/LoadingScript.h"
+#include "game/ui/LoadingScript.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

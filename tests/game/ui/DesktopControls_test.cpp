@@ -1,4 +1,4 @@
-#include "game/player/DesktopControls.h"
+#include "game/ui/DesktopControls.h"
 
 #include "tests/game/support/PlayerRoom.h"
 

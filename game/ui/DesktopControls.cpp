@@ -1,14 +1,14 @@
-#include "game/player/DesktopControls.h"
+#include "game/ui/DesktopControls.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
-#include "game/level/GamePlayManager.h"
-#include "game/menus/LoadingScript.h"
+#include "game/core/LevelFlow.h"
 #include "game/player/FirstPersonController.h"
 #include "game/ui/GamePlayUIManager.h"
+#include "game/ui/LoadingScript.h"
 
 namespace tiptoe {
 
@@ -43,16 +43,16 @@ void DesktopControls::ShowTouchControls(bool show) {
 
 void DesktopControls::Update() {
     InputSystem* input = GetWorld().Get<InputSystem>();
-    GamePlayManager* manager = GamePlayManager::Instance;
-    if (!input || !manager) return;
+    LevelFlow* flow = LevelFlow::Of(GetWorld());
+    if (!input || !flow) return;
     ShowTouchControls(input->TouchSeen());
-    GamePlayUIManager* ui = manager->uiManager.Get();
-    FirstPersonController* player = manager->player.Get();
+    GamePlayUIManager* ui = flow->Interface();
+    FirstPersonController* player = flow->Husband();
     const bool panel = ui && (Shown(ui->pauseScreen) || Shown(ui->objectiveScreen) ||
                               Shown(ui->gameCompleteScreen) || Shown(ui->gameOverScreen) ||
                               Shown(ui->largeCrossPromotionPanel) ||
                               (ui->loadingScreen && Shown(&ui->loadingScreen->Object())));
-    const bool playing = manager->IsGameReadyToPlay() && player && player->Object().ActiveInHierarchy() && !panel;
+    const bool playing = flow->IsGameReadyToPlay() && player && player->Object().ActiveInHierarchy() && !panel;
     input->SetCursorLocked(playing);
 
     if (ui && input->GetKeyDown(KeyCode::Escape)) {
