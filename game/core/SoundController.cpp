@@ -5,18 +5,20 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "game/core/PlayerPrefsHandler.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
+SoundController* SoundController::instance() { return RegisteredInPlay<SoundController>(); }
+
 void SoundController::Awake() {
-    if (instance) return;
-    instance = this;
+    if (!RegisterFirst(*this)) return;
     GetWorld().DontDestroyOnLoad(&Object());
 }
 
 void SoundController::OnDestroy() {
     // The controller normally lives until the process ends; a torn-down world must not leave it dangling.
-    if (instance == this) instance = nullptr;
+    Unregister(*this);
 }
 
 void SoundController::SetSound(bool value) {

@@ -1,6 +1,6 @@
 #pragma once
-// The one sound and music player of the game. Placed in the splash scene, it registers itself as the
-// process-wide instance and survives every later load. One source plays every effect (one at a time),
+// The one sound and music player of the game. Placed in the splash scene, it registers itself with its
+// World and survives every later load. One source plays every effect (one at a time),
 // one the menu music and one the game-play music. Effects obey the saved "Sound" switch, music the
 // saved "Music" switch; turning a switch off never stops what is already playing.
 #include "engine/audio/AudioClip.h"
@@ -14,8 +14,9 @@ class TypeBuilder;
 
 class SoundController : public Component {
 public:
-    /// The registered controller; null until the first one is created (and after it is destroyed).
-    static inline SoundController* instance = nullptr;
+    /// The controller registered with the World in play; null until the first one is created (and after
+    /// it is destroyed).
+    static SoundController* instance();
 
     AudioClip btnClickSound;
     AudioClip mainMenuBackgroundMusic;

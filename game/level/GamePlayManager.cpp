@@ -451,7 +451,7 @@ void GamePlayManager::GASkipLevelRewardEvent() {
 void GamePlayManager::ApplySoundSettings() {
     // With sound off the whole scene is silent, music included.
     AudioListener::SetPause(!Prefs::GetBool("Sound"));
-    if (SoundController* sound = SoundController::instance) {
+    if (SoundController* sound = SoundController::instance()) {
         sound->MuteMainMenuBackgroundMusic();
         sound->PlayGamePlayBackgroundMusic();
         if (sound->_gamePlayBgAudioSource) sound->_gamePlayBgAudioSource->SetVolume(0.8f);

@@ -59,8 +59,8 @@ void AchievementsScript::ClaimBtnClicked(int achievementNo) {
     PlayerPrefsHandler::SetClaimedAchievement(achievementNo);
     PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), a.coinsRewardPerAchievement));
     if (a._ClaimButton) a._ClaimButton->Object().SetActive(false);
-    if (MenusManager::Instance) MenusManager::Instance->RefreshCoinsTexts();
-    if (SoundController::instance) SoundController::instance->PlayPickUpSound();
+    if (MenusManager::Instance()) MenusManager::Instance()->RefreshCoinsTexts();
+    if (SoundController::instance()) SoundController::instance()->PlayPickUpSound();
 }
 
 void AchievementsScript::Register(TypeBuilder<AchievementsScript>& type) {

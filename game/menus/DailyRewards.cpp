@@ -38,13 +38,13 @@ Routine DailyRewards::Tick() {
 }
 
 void DailyRewards::Open() {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
     if (panel) panel->SetActive(true);
     Refresh();
 }
 
 void DailyRewards::Close() {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
     if (panel) panel->SetActive(false);
 }
 
@@ -52,7 +52,7 @@ void DailyRewards::ClaimReward() {
     if (!calendar_) return;
     int day = calendar_->Claim();
     if (day == 0) return;  // already taken today: the button was stale for a moment
-    if (SoundController::instance) SoundController::instance->PlayPickUpSound();
+    if (SoundController::instance()) SoundController::instance()->PlayPickUpSound();
     claim_.Emit(day);
     Refresh();
 }

@@ -10,11 +10,11 @@
 namespace tiptoe {
 
 void IntegrationTimedRewards::OnEnable() {
-    if (!TimedRewards::Instance) {
+    if (!TimedRewards::Instance()) {
         Log::Warning("IntegrationTimedRewards: the scene has no timed reward to listen to");
         return;
     }
-    connection_ = TimedRewards::Instance->OnClaimPrize().Connect([this](int index) { OnClaimPrizeTimedRewards(index); });
+    connection_ = TimedRewards::Instance()->OnClaimPrize().Connect([this](int index) { OnClaimPrizeTimedRewards(index); });
 }
 
 void IntegrationTimedRewards::OnDisable() {
@@ -22,7 +22,7 @@ void IntegrationTimedRewards::OnDisable() {
 }
 
 void IntegrationTimedRewards::OnClaimPrizeTimedRewards(int index) {
-    const TimedRewardPrize* prize = TimedRewards::Instance ? TimedRewards::Instance->GetReward(index) : nullptr;
+    const TimedRewardPrize* prize = TimedRewards::Instance() ? TimedRewards::Instance()->GetReward(index) : nullptr;
     if (!prize) return;
     Log::Info(prize->unitName);
     Log::Info(std::to_string(prize->amount));

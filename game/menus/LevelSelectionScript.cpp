@@ -20,7 +20,7 @@ namespace tiptoe {
 
 namespace {
 void PlayClick() {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
 }
 }  // namespace
 
@@ -52,7 +52,7 @@ void LevelSelectionScript::SetAnimatorsEnabled(bool value) {
 
 void LevelSelectionScript::RefreshMode(LevelSelectionModeEntity& mode, int unlocked, int modeIndex) {
     const MissionObjectives* texts =
-        MenusManager::Instance && MenusManager::Instance->levelsData ? MenusManager::Instance->levelsData.Get() : nullptr;
+        MenusManager::Instance() && MenusManager::Instance()->levelsData ? MenusManager::Instance()->levelsData.Get() : nullptr;
     // The count comes from the saved progress: never reach past the buttons the screen has.
     int count = std::min(unlocked, static_cast<int>(mode.levelsButtons.size()));
     for (int i = 0; i < count; ++i) {
@@ -158,7 +158,7 @@ void LevelSelectionScript::LevelBtnClicked(int lvlNo) {
     int mode = PlayerPrefsHandler::CurrentMode();
     if (mode != 0 && mode != 1 && lastOpenedPanelMode_ >= 0) PlayerPrefsHandler::SetCurrentMode(lastOpenedPanelMode_);
     Object().SetActive(false);
-    if (MenusManager::Instance) MenusManager::Instance->OpenScene();
+    if (MenusManager::Instance()) MenusManager::Instance()->OpenScene();
 }
 
 void LevelSelectionScript::Register(TypeBuilder<LevelSelectionScript>& type) {

@@ -13,11 +13,14 @@
 #include "game/menus/DailyRewards.h"
 #include "engine/platform/LinkOpener.h"
 #include "game/ui/LoadingScript.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
+MenusManager* MenusManager::Instance() { return RegisteredInPlay<MenusManager>(); }
+
 void MenusManager::Awake() {
-    Instance = this;
+    RegisterLatest(*this);
     Analytics::NewProgressionEvent(ProgressionStatus::Start, "GameStart");
 }
 
@@ -28,7 +31,7 @@ void MenusManager::OnEnable() {
 
 void MenusManager::Start() {
     RefreshCoinsTexts();
-    if (SoundController::instance) SoundController::instance->PlayMainMenuBackgroundMusic();
+    if (SoundController::instance()) SoundController::instance()->PlayMainMenuBackgroundMusic();
 }
 
 void MenusManager::OnDisable() {
@@ -36,11 +39,11 @@ void MenusManager::OnDisable() {
 }
 
 void MenusManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
 }
 
 void MenusManager::PlayClick() const {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
 }
 
 void MenusManager::Show(const Ref<GameObject>& screen, bool show) const {

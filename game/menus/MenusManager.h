@@ -47,7 +47,7 @@ public:
     /// Amount of the last daily claim.
     int dailyRewardValue = 0;
 
-    static inline MenusManager* Instance = nullptr;
+    static MenusManager* Instance();
 
     /// Registers the instance and sends the "GameStart" progression event.
     void Awake() override;

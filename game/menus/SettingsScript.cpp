@@ -17,7 +17,7 @@ namespace tiptoe {
 
 namespace {
 void PlayClick() {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
 }
 }  // namespace
 
@@ -65,7 +65,7 @@ void SettingsScript::UpdateLookSpeed() {
 
 void SettingsScript::ToggleSound() {
     bool on = !PlayerPrefsHandler::GetBool("Sound");
-    SoundController* sound = SoundController::instance;
+    SoundController* sound = SoundController::instance();
     // A menu started on its own has no controller; the switch is still the player's to set.
     if (sound) {
         sound->SetSound(on);
@@ -83,7 +83,7 @@ void SettingsScript::ToggleSound() {
 void SettingsScript::ToggleMusic() {
     PlayClick();
     bool on = !PlayerPrefsHandler::GetBool("Music");
-    SoundController* sound = SoundController::instance;
+    SoundController* sound = SoundController::instance();
     if (sound) {
         sound->SetMusic(on);
     } else {

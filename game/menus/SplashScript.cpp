@@ -11,7 +11,7 @@ namespace tiptoe {
 
 void SplashScript::Start() {
     // On the very first launch the music switch is still off here, so the splash is silent.
-    if (SoundController::instance) SoundController::instance->PlayMainMenuBackgroundMusic();
+    if (SoundController::instance()) SoundController::instance()->PlayMainMenuBackgroundMusic();
     StartRoutine(Splash());
 }
 

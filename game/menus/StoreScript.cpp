@@ -34,7 +34,7 @@ constexpr std::array<Pack, 5> kPacks{{
 
 void AddCoins(int amount) {
     PlayerPrefsHandler::SetCoins(SaturatingAdd(PlayerPrefsHandler::Coins(), amount));
-    if (MenusManager::Instance) MenusManager::Instance->RefreshCoinsTexts();
+    if (MenusManager::Instance()) MenusManager::Instance()->RefreshCoinsTexts();
 }
 }  // namespace
 
@@ -53,7 +53,7 @@ void StoreScript::OnDisable() {
 }
 
 void StoreScript::OpenBundles(int /*no*/) {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
     if (cashBundles) cashBundles->SetActive(true);
 }
 

@@ -11,21 +11,24 @@
 #include "engine/ui/Text.h"
 #include "game/core/SoundController.h"
 #include "engine/core/RecordReader.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
 TimedRewards::TimedRewards() = default;
 TimedRewards::~TimedRewards() = default;
 
+TimedRewards* TimedRewards::Instance() { return RegisteredInPlay<TimedRewards>(); }
+
 void TimedRewards::Awake() {
-    Instance = this;
+    RegisterLatest(*this);
     timer_ = std::make_unique<TimedRewardTimer>(keyPrefix, waitSeconds);
 }
 
 void TimedRewards::Start() { StartRoutine(Tick()); }
 
 void TimedRewards::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
 }
 
 Routine TimedRewards::Tick() {
@@ -36,13 +39,13 @@ Routine TimedRewards::Tick() {
 }
 
 void TimedRewards::Open() {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
     if (panel) panel->SetActive(true);
     Refresh();
 }
 
 void TimedRewards::Close() {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
     if (panel) panel->SetActive(false);
 }
 
@@ -61,7 +64,7 @@ void TimedRewards::ClaimReward() {
     if (!timer_ || rewards.empty() || !timer_->Claim()) return;
     int index = NextRewardIndex();
     PlayerPrefs::SetInt(keyPrefix + "_Next", (index + 1) % static_cast<int>(rewards.size()));
-    if (SoundController::instance) SoundController::instance->PlayPickUpSound();
+    if (SoundController::instance()) SoundController::instance()->PlayPickUpSound();
     claim_.Emit(index);
     Refresh();
 }

@@ -29,7 +29,7 @@ struct TimedRewardPrize {
 
 class TimedRewards : public Component {
 public:
-    static inline TimedRewards* Instance = nullptr;
+    static TimedRewards* Instance();
 
     /// The prizes, taken in turn.
     std::vector<TimedRewardPrize> rewards;

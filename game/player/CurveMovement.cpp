@@ -50,7 +50,7 @@ Routine CurveMovement::Movement() {
     GameObject* playArea = flow ? flow->PlayArea() : nullptr;
     Object().SetParent(playArea, true);
     OnComplete.Invoke();
-    if (SoundController::instance) SoundController::instance->PlayBuySound();
+    if (SoundController::instance()) SoundController::instance()->PlayBuySound();
     movementRoutine = {};
 }
 

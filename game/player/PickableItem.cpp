@@ -99,7 +99,7 @@ void PickableItem::OnItemPicked() {
     ShowEffect(false);
     onItemPicked.Invoke();
     if (FirstPersonController* player = Player(GetWorld())) player->OnItemPicking();
-    if (SoundController::instance) SoundController::instance->PlayPickUpSound();
+    if (SoundController::instance()) SoundController::instance()->PlayPickUpSound();
 }
 
 void PickableItem::DropItem() {

@@ -15,6 +15,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/ImageDecoder.h"
 #include "engine/platform/PackageManager.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
@@ -92,12 +93,10 @@ bool CPManager::ParseCatalogue(const std::string& text, std::vector<CP>& games, 
     return true;
 }
 
+CPManager* CPManager::Instance() { return RegisteredInPlay<CPManager>(); }
+
 void CPManager::Awake() {
-    if (Instance && Instance != this) {
-        idle_ = true;
-        return;
-    }
-    Instance = this;
+    if (!RegisterFirst(*this)) idle_ = true;
 }
 
 void CPManager::Start() {
@@ -113,7 +112,7 @@ void CPManager::Start() {
 }
 
 void CPManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
 }
 
 Routine CPManager::DownloadFile(std::string url) {

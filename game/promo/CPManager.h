@@ -31,7 +31,7 @@ public:
     };
 
     /// The running service (the first created; later scenes' copies stay idle).
-    static inline CPManager* Instance = nullptr;
+    static CPManager* Instance();
     /// This game's slot in the catalogue's CPIndex list.
     static constexpr int CP_GAME_INDEX = 9;
 

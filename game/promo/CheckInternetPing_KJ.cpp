@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/GameConfig.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
@@ -21,12 +22,14 @@ std::unique_ptr<PingProbe> MakeProbe(const std::string& address) {
 
 }  // namespace
 
+CheckInternetPing_KJ* CheckInternetPing_KJ::_instance() { return RegisteredInPlay<CheckInternetPing_KJ>(); }
+
 void CheckInternetPing_KJ::Awake() {
-    if (!_instance) _instance = this;
+    RegisterFirst(*this);
 }
 
 void CheckInternetPing_KJ::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    Unregister(*this);
 }
 
 void CheckInternetPing_KJ::CheckInternetConnection(Callback action) {

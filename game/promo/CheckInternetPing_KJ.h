@@ -20,7 +20,8 @@ public:
     /// Makes the ping of a check; tests put a probe of their own here.
     using ProbeFactory = std::function<std::unique_ptr<PingProbe>(const std::string& address)>;
 
-    static inline CheckInternetPing_KJ* _instance = nullptr;
+    /// The first check registered with the World in play.
+    static CheckInternetPing_KJ* _instance();
     /// Longest wait for the ping, in seconds of game time.
     float timeOut = 1.0f;
     /// Time waited so far in the current check.

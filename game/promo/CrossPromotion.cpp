@@ -33,7 +33,7 @@ nlohmann::json FieldCodec<CrossPromotion::CP>::Write(const CrossPromotion::CP& v
 
 void CrossPromotion::OnEnable() {
     Analytics::NewDesignEvent("CP : Shown");
-    CPManager* service = CPManager::Instance;
+    CPManager* service = CPManager::Instance();
     if (isLargeCP) {
         Analytics::NewDesignEvent("CP : LargeCPShown");
         if (service && service->IsLargeCPLoaded()) {
@@ -57,7 +57,7 @@ void CrossPromotion::OnEnable() {
 }
 
 void CrossPromotion::GetGameData() {
-    CPManager* service = CPManager::Instance;
+    CPManager* service = CPManager::Instance();
     if (!service) return;
     currentBundleID = service->GetBundleId();
     currentGameName = service->GetGameName();

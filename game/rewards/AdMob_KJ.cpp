@@ -10,6 +10,7 @@
 #include "engine/platform/BackgroundTask.h"
 #include "engine/platform/LocalAdNetwork.h"
 #include "engine/platform/SystemTime.h"
+#include "game/core/WorldSingleton.h"
 #include "game/rewards/AdsIds_KJ.h"
 #include "game/rewards/Data_KJ.h"
 
@@ -17,14 +18,15 @@ namespace tiptoe {
 
 AdMob_KJ::~AdMob_KJ() = default;
 
+AdMob_KJ* AdMob_KJ::Instance() { return RegisteredInPlay<AdMob_KJ>(); }
+
 void AdMob_KJ::Awake() {
-    if (Instance && Instance != this) {
+    if (!RegisterFirst(*this)) {
         // Another scene's copy of the services: the running ones serve this scene too.
         idle_ = true;
-        if (GetWorld().SurvivesLoads(&Instance->Object())) GetWorld().Destroy(&Object());
+        if (GetWorld().SurvivesLoads(&GetWorld().Get<AdMob_KJ>()->Object())) GetWorld().Destroy(&Object());
         return;
     }
-    Instance = this;
     heavyAdsMethod = BackgroundTask::Run([] {
         SleepMilliseconds(100);
         return 10;
@@ -49,7 +51,7 @@ void AdMob_KJ::Start() {
 }
 
 void AdMob_KJ::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
 }
 
 RewardedAdNetwork& AdMob_KJ::Network() { return LocalAdNetwork::Of(GetWorld()); }

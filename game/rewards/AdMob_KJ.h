@@ -25,7 +25,7 @@ class TypeBuilder;
 class AdMob_KJ : public Component {
 public:
     /// The running service.
-    static inline AdMob_KJ* Instance = nullptr;
+    static AdMob_KJ* Instance();
     /// The current rewarded ad; replaced by every load.
     std::unique_ptr<RewardedAd> rewardedAd;
     /// Rewarded ad-unit identifier, handed over by AdsIds_KJ.

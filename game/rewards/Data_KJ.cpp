@@ -6,6 +6,7 @@
 #include "engine/platform/Analytics.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/LevelFlow.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
@@ -74,13 +75,12 @@ void Data_KJ::RewardedAdWatched() {
 
 void Data_KJ::Start() {
     // Every copy shares the static hub; keeping one alive is enough.
-    if (surviving_) return;
-    surviving_ = this;
+    if (!RegisterFirst(*this)) return;
     GetWorld().DontDestroyOnLoad(&Object());
 }
 
 void Data_KJ::OnDestroy() {
-    if (surviving_ == this) surviving_ = nullptr;
+    Unregister(*this);
 }
 
 void Data_KJ::SetAdType(int adType) {

@@ -58,7 +58,6 @@ public:
     static void Register(TypeBuilder<Data_KJ>& type);
 
 private:
-    static inline Data_KJ* surviving_ = nullptr;
 };
 
 }  // namespace tiptoe

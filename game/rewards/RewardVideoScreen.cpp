@@ -13,21 +13,22 @@
 #include "engine/ui/Text.h"
 #include "game/rewards/AdMob_KJ.h"
 #include "game/rewards/AdsIds_KJ.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
 void RewardVideoScreen::Awake() {
-    if (!active_) active_ = this;
+    RegisterFirst(*this);
 }
 
 void RewardVideoScreen::OnDestroy() {
-    if (active_ == this) active_ = nullptr;
+    Unregister(*this);
 }
 
 void RewardVideoScreen::Update() {
-    if (active_ != this) return;
+    if (GetWorld().Get<RewardVideoScreen>() != this) return;
     LocalAdNetwork& network = LocalAdNetwork::Of(GetWorld());
-    AdMob_KJ* admob = AdMob_KJ::Instance;
+    AdMob_KJ* admob = AdMob_KJ::Instance();
     videoReady = AdsIds_KJ::isHuaweiDevice ? network.IsReady(LocalAdNetwork::Placement)
                                            : admob && admob->rewardedAd && admob->rewardedAd->IsLoaded();
     auto video = network.Showing();

@@ -40,7 +40,6 @@ public:
     static void Register(TypeBuilder<RewardVideoScreen>& type);
 
 private:
-    static inline RewardVideoScreen* active_ = nullptr;
     bool showing_ = false;
     float heldTimeScale_ = 1.0f;
 };

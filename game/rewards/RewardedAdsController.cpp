@@ -12,19 +12,22 @@
 #include "game/rewards/AdMob_KJ.h"
 #include "game/rewards/AdsIds_KJ.h"
 #include "game/rewards/Data_KJ.h"
+#include "game/core/WorldSingleton.h"
 
 namespace tiptoe {
 
+RewardedAdsController* RewardedAdsController::Instance() { return RegisteredInPlay<RewardedAdsController>(); }
+
 void RewardedAdsController::Awake() {
-    if (!Instance) Instance = this;
+    RegisterFirst(*this);
 }
 
 void RewardedAdsController::Start() {
-    if (Instance == this) GetWorld().DontDestroyOnLoad(&Object());
+    if (GetWorld().Get<RewardedAdsController>() == this) GetWorld().DontDestroyOnLoad(&Object());
 }
 
 void RewardedAdsController::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Unregister(*this);
 }
 
 void RewardedAdsController::ShowRewardedAd() {
@@ -32,7 +35,7 @@ void RewardedAdsController::ShowRewardedAd() {
         SecondNetworkRewarded();
         return;
     }
-    AdMob_KJ* admob = AdMob_KJ::Instance;
+    AdMob_KJ* admob = AdMob_KJ::Instance();
     if (!admob || !admob->rewardedAd || !admob->rewardedAd->IsLoaded()) {
         Toast::Show(GetWorld(), std::string(NotAvailable));
         return;

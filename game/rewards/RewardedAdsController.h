@@ -14,7 +14,7 @@ class TypeBuilder;
 
 class RewardedAdsController : public Component {
 public:
-    static inline RewardedAdsController* Instance = nullptr;
+    static RewardedAdsController* Instance();
     /// The one message the player sees when no video can be shown.
     static constexpr std::string_view NotAvailable = "Video ad not available at this time";
 

@@ -8,9 +8,9 @@
 namespace tiptoe {
 
 void VideoRewardPanel::RewardedAd(int Adtype) {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
     Data_KJ::AdType = Adtype;
-    if (RewardedAdsController::Instance) RewardedAdsController::Instance->ShowRewardedAd();
+    if (RewardedAdsController::Instance()) RewardedAdsController::Instance()->ShowRewardedAd();
 }
 
 void VideoRewardPanel::Register(TypeBuilder<VideoRewardPanel>& type) {

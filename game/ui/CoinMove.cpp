@@ -37,7 +37,7 @@ Routine CoinMove::Flight() {
         co_await NextFrame{};
     }
     OnComplete.Invoke();
-    if (SoundController::instance) SoundController::instance->PlayPickUpSound();
+    if (SoundController::instance()) SoundController::instance()->PlayPickUpSound();
     GetWorld().Destroy(&Object());
 }
 

@@ -21,7 +21,7 @@ GamePlayUIManager* Interface(const World& world) {
 }  // namespace
 
 void GameCompleteScript::Start() {
-    if (SoundController::instance) SoundController::instance->PlayGameCompleteSound();
+    if (SoundController::instance()) SoundController::instance()->PlayGameCompleteSound();
     if (rewardText) rewardText->SetText(std::to_string(rewardCoins));
     PayReward();
     if (GamePlayUIManager* ui = Interface(GetWorld())) {

@@ -11,7 +11,7 @@
 namespace tiptoe {
 
 void GameOverScript::Start() {
-    if (SoundController::instance) SoundController::instance->PlayGameOverSound();
+    if (SoundController::instance()) SoundController::instance()->PlayGameOverSound();
 }
 
 void GameOverScript::OnEnable() {

@@ -131,11 +131,11 @@ void GamePlayUIManager::OkBtnClicked() {
 // ---------------------------------------------------------------- pause and end screens
 
 void GamePlayUIManager::PlayClick() {
-    if (SoundController::instance) SoundController::instance->PlayBtnClickSound();
+    if (SoundController::instance()) SoundController::instance()->PlayBtnClickSound();
 }
 
 void GamePlayUIManager::MuteGamePlayMusic() {
-    if (SoundController::instance) SoundController::instance->MuteGamePlayBackgroundMusic();
+    if (SoundController::instance()) SoundController::instance()->MuteGamePlayBackgroundMusic();
 }
 
 void GamePlayUIManager::ApplySoundSwitchToListener() {

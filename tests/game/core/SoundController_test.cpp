@@ -167,15 +167,15 @@ TEST_F(SoundControllerTest, AnEffectStillSoundingRestartsInsteadOfTheNewClipButT
 }
 
 TEST_F(SoundControllerTest, TheFirstControllerIsTheInstanceAndSurvivesLoads) {
-    EXPECT_EQ(SoundController::instance, sound);
+    EXPECT_EQ(SoundController::instance(), sound);
     EXPECT_TRUE(world.SurvivesLoads(&sound->Object()));
     auto* second = world.CreateObject("Sound2")->AddComponent<SoundController>();
-    EXPECT_EQ(SoundController::instance, sound);
+    EXPECT_EQ(SoundController::instance(), sound);
     EXPECT_FALSE(world.SurvivesLoads(&second->Object()));
     // Destroying the instance (a torn-down world) leaves no dangling pointer behind.
     world.Destroy(&sound->Object());
     world.Frame(1.0f / 60.0f);
-    EXPECT_EQ(SoundController::instance, nullptr);
+    EXPECT_EQ(SoundController::instance(), nullptr);
 }
 
 }  // namespace

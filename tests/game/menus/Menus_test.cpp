@@ -69,7 +69,7 @@ protected:
         world.Scenes().LoadScene(1);
         world.Frame(kFrame);
         ASSERT_EQ(world.Scenes().ActiveSceneIndex(), 1);
-        menus = MenusManager::Instance;
+        menus = MenusManager::Instance();
         ASSERT_NE(menus, nullptr);
     }
     void TearDown() override {
@@ -186,7 +186,7 @@ TEST_F(MenuTest, AchievementsFollowTheModeOfTheirIndexAndUnlockStrictlyAboveThei
     // The next visit to the menu still shows it paid.
     world.Scenes().LoadScene(1);
     world.Frame(kFrame);
-    MenusManager::Instance->MainMenuScreenBtnClicked(2);
+    MenusManager::Instance()->MainMenuScreenBtnClicked(2);
     world.Frame(kFrame);
     EXPECT_FALSE(Active("Achievements/B1"));
     EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, 200);
@@ -262,7 +262,7 @@ TEST_F(MenuTest, SoundAndMusicSwitchesAreSavedThroughTheControllerAndActAtOnce) 
 
 TEST_F(MenuTest, TimedClaimsAddUpUnderTheirOwnKeyAndLeaveTheCoins) {
     int coins = PlayerPrefsHandler::Coins();
-    TimedRewards* gift = TimedRewards::Instance;
+    TimedRewards* gift = TimedRewards::Instance();
     ASSERT_NE(gift, nullptr);
     RewardClock::Freeze(1772712000);
     LogCapture log;
@@ -305,7 +305,7 @@ TEST_F(MenuTest, RewardScreensShowTheDayClaimedAndTheTimeLeft) {
         EXPECT_EQ(TextOf("Daily/Status"), left.text) << left.seconds;
     }
 
-    TimedRewards* gift = TimedRewards::Instance;
+    TimedRewards* gift = TimedRewards::Instance();
     ASSERT_NE(gift, nullptr);
     RewardClock::Freeze(midnight);
     gift->ClaimReward();

@@ -31,8 +31,8 @@ class RewardVideoTest : public GamePlaySceneTest {
 protected:
     void SetUp() override {
         GamePlaySceneTest::SetUp();
-        ASSERT_EQ(AdMob_KJ::Instance, nullptr);
-        ASSERT_EQ(RewardedAdsController::Instance, nullptr);
+        ASSERT_EQ(AdMob_KJ::Instance(), nullptr);
+        ASSERT_EQ(RewardedAdsController::Instance(), nullptr);
         AdsIds_KJ::isHuaweiDevice = false;
         GameConfig::Reset();
         GameConfig::Set("device.model", "Pixel 7");
@@ -71,7 +71,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Frame(kFrame);
     }
-    static bool VideoLoaded() { return AdMob_KJ::Instance && AdMob_KJ::Instance->rewardedAd && AdMob_KJ::Instance->rewardedAd->IsLoaded(); }
+    static bool VideoLoaded() { return AdMob_KJ::Instance() && AdMob_KJ::Instance()->rewardedAd && AdMob_KJ::Instance()->rewardedAd->IsLoaded(); }
     LocalAdNetwork& Network() { return LocalAdNetwork::Of(world); }
     void Request(int adType) { Obj("Videos")->GetComponent<VideoRewardPanel>()->RewardedAd(adType); }
     RewardVideoScreen* Screen() { return Obj("AdServices")->GetComponent<RewardVideoScreen>(); }
@@ -104,17 +104,17 @@ TEST(DeviceRuleTest, EitherVendorNameAnywhereInTheModelPicksTheSecondNetwork) {
 
 TEST_F(RewardVideoTest, TheGateHoldsTheFirstLoadAndARequestBeforeItShowsTheToast) {
     LoadGamePlay();
-    EXPECT_TRUE(AdMob_KJ::Instance->heavyAdsMethod);
+    EXPECT_TRUE(AdMob_KJ::Instance()->heavyAdsMethod);
     EXPECT_FALSE(Network().FirstInitialized());
     Request(7);
     EXPECT_EQ(Data_KJ::AdType, 7);
     EXPECT_EQ(Toast::Current(world), "Video ad not available at this time");
     EXPECT_TRUE(FramesUntil([&] { return Network().FirstInitialized(); }));
-    EXPECT_TRUE(AdMob_KJ::Instance->heavyAdsMethod->Done());
-    EXPECT_EQ(AdMob_KJ::Instance->heavyAdsMethod->Result(), 10);
+    EXPECT_TRUE(AdMob_KJ::Instance()->heavyAdsMethod->Done());
+    EXPECT_EQ(AdMob_KJ::Instance()->heavyAdsMethod->Result(), 10);
     EXPECT_TRUE(FramesUntil(VideoLoaded));
     EXPECT_TRUE(Logged("Admob Init Success"));
-    EXPECT_EQ(AdMob_KJ::Instance->rewardedAdID, "");  // no settings file here: the empty identifier
+    EXPECT_EQ(AdMob_KJ::Instance()->rewardedAdID, "");  // no settings file here: the empty identifier
 }
 
 TEST_F(RewardVideoTest, OnASecondNetworkDeviceTheFirstNetworkIsNeverStartedButAnalyticsIs) {
@@ -127,7 +127,7 @@ TEST_F(RewardVideoTest, OnASecondNetworkDeviceTheFirstNetworkIsNeverStartedButAn
     EXPECT_TRUE(AdsIds_KJ::isHuaweiDevice);
     EXPECT_TRUE(Network().SecondInitialized());
     EXPECT_FALSE(Network().FirstInitialized());
-    EXPECT_FALSE(AdMob_KJ::Instance->rewardedAd);
+    EXPECT_FALSE(AdMob_KJ::Instance()->rewardedAd);
     EXPECT_EQ(Analytics::File(), dir / "analytics.jsonl");
     EXPECT_TRUE(Network().IsReady(LocalAdNetwork::Placement));
 }
@@ -139,7 +139,7 @@ TEST_F(RewardVideoTest, AWatchedVideoPaysOnceHoldsTheGameAndClosingItLoadsTheNex
     Run(1.1);
     ASSERT_TRUE(Active("Canvas/Complete"));
     ASSERT_TRUE(FramesUntil(VideoLoaded));
-    RewardedAd* first = AdMob_KJ::Instance->rewardedAd.get();
+    RewardedAd* first = AdMob_KJ::Instance()->rewardedAd.get();
     Request(7);
     Frames(2);
     EXPECT_TRUE(Active("AdServices/VideoCanvas/Screen"));
@@ -155,7 +155,7 @@ TEST_F(RewardVideoTest, AWatchedVideoPaysOnceHoldsTheGameAndClosingItLoadsTheNex
     Frames(1);
     EXPECT_FALSE(Active("AdServices/VideoCanvas/Screen"));
     EXPECT_EQ(world.GetTime().TimeScale(), 1.0f);
-    ASSERT_TRUE(FramesUntil([&] { return VideoLoaded() && AdMob_KJ::Instance->rewardedAd.get() != first; }));
+    ASSERT_TRUE(FramesUntil([&] { return VideoLoaded() && AdMob_KJ::Instance()->rewardedAd.get() != first; }));
     EXPECT_EQ(Granted("2x Coins"), 1);
     EXPECT_EQ(Prefs::Coins(), 1200);
 }
@@ -163,7 +163,7 @@ TEST_F(RewardVideoTest, AWatchedVideoPaysOnceHoldsTheGameAndClosingItLoadsTheNex
 TEST_F(RewardVideoTest, AfterAFailedLoadEveryRequestShowsTheToast) {
     GameConfig::Set("ads.first.ready", false);
     LoadGamePlay();
-    ASSERT_TRUE(FramesUntil([&] { return AdMob_KJ::Instance->rewardedAd != nullptr; }));
+    ASSERT_TRUE(FramesUntil([&] { return AdMob_KJ::Instance()->rewardedAd != nullptr; }));
     Frames(60);
     for (int i = 0; i < 2; ++i) {
         Toast::Show(world, "");
