@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 
 namespace tiptoe {
@@ -43,14 +45,15 @@ bool ParseNumber(const std::string& text, N& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// strtof, not stof: stof throws on a bad number, which the web build cannot catch.
 bool ParseFloat(const std::string& text, float& out) {
-    try {
-        size_t used = 0;
-        out = std::stof(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+    out = v;
+    return true;
 }
 }  // namespace
 

@@ -73,11 +73,10 @@ bool SameValue(const nlohmann::json& actual, const nlohmann::json& expected) {
 
 nlohmann::json ParseValue(const std::string& word) {
     if (FindTooDeepNesting(word) != std::string::npos) return word;  // read as text: the field reports it
-    try {
-        return nlohmann::json::parse(word);
-    } catch (...) {
-        return word;  // a bare word is a text
-    }
+    nlohmann::json value;
+    JsonParseError error;
+    if (ParseJsonText(word, value, error)) return value;
+    return word;  // a bare word is a text
 }
 
 /// Values as a person reads them: texts bare, numbers with at most six significant digits.
@@ -306,7 +305,7 @@ std::optional<nlohmann::json> ScriptRunner::Read(const std::vector<std::string>&
         return true;
     };
     if (w.empty()) {
-        Fail("expected what to read: active, active-self, exists, field, pref, scene, timescale, log, analytics");
+        Fail("expected what to read: active, active-self, exists, field, pref, scene, timescale, frame, log, analytics");
         return std::nullopt;
     }
     const std::string& what = w[0];
@@ -374,6 +373,10 @@ std::optional<nlohmann::json> ScriptRunner::Read(const std::vector<std::string>&
         used = 1;
         return nlohmann::json(world_.GetTime().TimeScale());
     }
+    if (what == "frame") {
+        used = 1;
+        return nlohmann::json(world_.GetTime().FrameCount());
+    }
     if (what == "log" || what == "analytics") {
         if (!need(2, "log TEXT")) return std::nullopt;
         if (what == "log") return nlohmann::json(logText_.find(w[1]) != std::string::npos);
@@ -382,7 +385,7 @@ std::optional<nlohmann::json> ScriptRunner::Read(const std::vector<std::string>&
         }
         return nlohmann::json(false);
     }
-    Fail("cannot read '" + what + "' (active, active-self, exists, field, pref, scene, timescale, log, analytics)");
+    Fail("cannot read '" + what + "' (active, active-self, exists, field, pref, scene, timescale, frame, log, analytics)");
     return std::nullopt;
 }
 

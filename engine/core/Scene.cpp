@@ -48,28 +48,65 @@ bool Parse(const std::string& file, const std::string& text, nlohmann::json& out
         error = Where(file, text, deep) + ": nested more than " + std::to_string(kMaxJsonDepth) + " deep";
         return false;
     }
-    try {
-        out = nlohmann::json::parse(text);
-        return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
+    JsonParseError e;
+    if (ParseJsonText(text, out, e)) return true;
+    std::string what = e.message;
+    if (what.find("parse_error") != std::string::npos) {
         size_t cut = what.find("syntax error");
         error = Where(file, text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" +
                 (cut == std::string::npos ? what : what.substr(cut)) + ")";
         return false;
-    } catch (const nlohmann::json::exception& e) {
-        // A number too large for a double ("1e400") comes as out_of_range, which has no offset: find
-        // the quoted literal of the message in the text.
-        std::string what = e.what();
-        size_t open = what.find('\''), close = what.rfind('\'');
-        size_t at = open < close ? text.find(what.substr(open + 1, close - open - 1)) : std::string::npos;
-        size_t cut = what.find("] ");
-        error = (at == std::string::npos ? file : Where(file, text, at)) + ": not valid JSON (" +
-                (cut == std::string::npos ? what : what.substr(cut + 2)) + ")";
-        return false;
     }
+    // A number too large for a double ("1e400") is out_of_range: point at the quoted literal of the
+    // message in the text.
+    size_t open = what.find('\''), close = what.rfind('\'');
+    size_t at = open < close ? text.find(what.substr(open + 1, close - open - 1)) : std::string::npos;
+    size_t cut = what.find("] ");
+    error = (at == std::string::npos ? file : Where(file, text, at)) + ": not valid JSON (" +
+            (cut == std::string::npos ? what : what.substr(cut + 2)) + ")";
+    return false;
 }
 }  // namespace
+
+namespace {
+// The library's own tree builder, asked not to throw; the first parse error is kept instead.
+class NoThrowTreeBuilder {
+public:
+    using json = nlohmann::json;
+    NoThrowTreeBuilder(json& out, JsonParseError& error) : tree_(out, false), error_(error) {}
+    bool null() { return tree_.null(); }
+    bool boolean(bool v) { return tree_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return tree_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return tree_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const std::string& s) { return tree_.number_float(v, s); }
+    bool string(std::string& v) { return tree_.string(v); }
+    bool binary(json::binary_t& v) { return tree_.binary(v); }
+    bool start_object(std::size_t n) { return tree_.start_object(n); }
+    bool key(std::string& v) { return tree_.key(v); }
+    bool end_object() { return tree_.end_object(); }
+    bool start_array(std::size_t n) { return tree_.start_array(n); }
+    bool end_array() { return tree_.end_array(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        error_.byte = position;
+        error_.message = e.what();
+        failed = true;
+        return false;
+    }
+    bool failed = false;
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> tree_;
+    JsonParseError& error_;
+};
+}  // namespace
+
+bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonParseError& error) {
+    out = nlohmann::json();
+    NoThrowTreeBuilder builder(out, error);
+    if (nlohmann::json::sax_parse(text.begin(), text.end(), &builder) && !builder.failed) return true;
+    out = nlohmann::json();
+    return false;
+}
 
 size_t FindTooDeepNesting(std::string_view text) {
     int depth = 0;

@@ -97,6 +97,16 @@ inline constexpr int kMaxJsonDepth = 256;
 /// Offset of the first '[' or '{' of JSON text nested deeper than kMaxJsonDepth; npos when none is.
 size_t FindTooDeepNesting(std::string_view text);
 
+/// Why JSON text could not be parsed: the byte the parser stopped at, and the library's message
+/// ("[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ...").
+struct JsonParseError {
+    size_t byte = 0;
+    std::string message;
+};
+/// Parses JSON text without throwing (the web build compiles every catch away, so a throw would stop
+/// the page): false, with `out` null and the error filled, when the text is not JSON.
+bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonParseError& error);
+
 /// Reads and parses a scene file; on failure returns nullptr with a message naming the file and place.
 std::shared_ptr<SceneDocument> ReadSceneFile(const std::filesystem::path& file, std::string& error);
 /// Parses scene text (tests, generated scenes).

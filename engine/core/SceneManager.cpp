@@ -1,6 +1,7 @@
 #include "engine/core/SceneManager.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
@@ -34,20 +35,21 @@ bool SceneManager::SetContentRoot(const std::filesystem::path& root) {
         Log::Error(list.string() + ": cannot read the list of scenes");
         return false;
     }
-    try {
-        nlohmann::json j = nlohmann::json::parse(in);
-        if (!j.contains("scenes") || !j["scenes"].is_array()) throw std::runtime_error("expected {\"scenes\": [...]}");
-        for (auto& s : j["scenes"]) {
-            if (!s.is_string()) throw std::runtime_error("every scene is a path under content/");
-            std::string error;
-            if (ResolveInside(root, s.get<std::string>(), FileArea::Content, error).empty())
-                throw std::runtime_error(error);
-            scenes_.push_back(root / s.get<std::string>());
-        }
-    } catch (const std::exception& e) {
-        Log::Error(list.string() + ": " + e.what());
+    auto fail = [&](const std::string& why) {
+        Log::Error(list.string() + ": " + why);
         scenes_.clear();
         return false;
+    };
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j;
+    if (JsonParseError e; !ParseJsonText(text.str(), j, e)) return fail(e.message);
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) return fail("expected {\"scenes\": [...]}");
+    for (auto& s : j["scenes"]) {
+        if (!s.is_string()) return fail("every scene is a path under content/");
+        std::string error;
+        if (ResolveInside(root, s.get<std::string>(), FileArea::Content, error).empty()) return fail(error);
+        scenes_.push_back(root / s.get<std::string>());
     }
     return true;
 }

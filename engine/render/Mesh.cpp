@@ -9,6 +9,7 @@
 
 #include "engine/core/ConfinedPath.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 
 namespace tiptoe {
 
@@ -284,11 +285,7 @@ std::shared_ptr<const Mesh> ParseMesh(const std::string& file, const std::string
         return nullptr;
     };
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        return fail(std::string("not valid JSON: ") + e.what());
-    }
+    if (JsonParseError e; !ParseJsonText(text, doc, e)) return fail("not valid JSON: " + e.message);
     if (!doc.is_object()) return fail("expected an object with \"vertices\" and \"indices\"");
     std::vector<float> v, n, uv, col;
     std::string why;

@@ -121,10 +121,8 @@ LevelIndex LevelIndex::Read(const std::filesystem::path& contentRoot, const std:
         return index;
     }
     nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::exception& e) {
-        index.errors.push_back(index.file + ": not valid JSON (" + e.what() + ")");
+    if (JsonParseError e; !ParseJsonText(bytes, json, e)) {
+        index.errors.push_back(index.file + ": not valid JSON (" + e.message + ")");
         return index;
     }
     IndexReader(index).Read(json);

@@ -47,41 +47,43 @@ bool MesssageItem::Read(const nlohmann::json& j, MesssageItem& item, std::string
         error = "a message is a JSON object, found " + j.dump();
         return false;
     }
-    try {
-        for (auto& [key, value] : j.items()) {
-            if (key == "message") {
-                item.message = value.get<std::string>();
-            } else if (key == "typeM") {
-                std::string name = value.is_string() ? value.get<std::string>() : "";
-                int index = value.is_number_integer() ? value.get<int>() : -1;
-                for (size_t i = 0; i < EnumNames<TypeMessage>::names.size(); ++i) {
-                    if (name == EnumNames<TypeMessage>::names[i]) index = static_cast<int>(i);
-                }
-                if (index < 0 || index >= static_cast<int>(EnumNames<TypeMessage>::names.size())) {
-                    error = "typeM: unknown message type " + value.dump() + " (Void, Bool, Int, Float or String)";
-                    return false;
-                }
-                item.typeM = static_cast<TypeMessage>(index);
-            } else if (key == "boolValue") {
-                item.boolValue = value.get<bool>();
-            } else if (key == "intValue") {
-                item.intValue = value.get<int32_t>();
-            } else if (key == "floatValue") {
-                item.floatValue = value.get<float>();
-            } else if (key == "stringValue") {
-                item.stringValue = value.get<std::string>();
-            } else if (key == "time") {
-                item.time = value.get<float>();
-            } else if (key == "sent") {
-                item.sent = value.get<bool>();
-            } else {
-                error = "a message has no member '" + key + "'";
+    // Each member's kind is checked before it is read: the web build cannot catch the library's throw.
+    auto wrongKind = [&](const std::string& key, const char* wanted) {
+        error = "a message's " + key + " is not " + wanted + " in " + j.dump();
+        return false;
+    };
+    for (auto& [key, value] : j.items()) {
+        if (key == "message" || key == "stringValue") {
+            if (!value.is_string()) return wrongKind(key, "a text");
+            (key == "message" ? item.message : item.stringValue) = value.get<std::string>();
+        } else if (key == "typeM") {
+            std::string name = value.is_string() ? value.get<std::string>() : "";
+            int index = value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() < 1000
+                            ? static_cast<int>(value.get<int64_t>())
+                            : -1;
+            for (size_t i = 0; i < EnumNames<TypeMessage>::names.size(); ++i) {
+                if (name == EnumNames<TypeMessage>::names[i]) index = static_cast<int>(i);
+            }
+            if (index < 0 || index >= static_cast<int>(EnumNames<TypeMessage>::names.size())) {
+                error = "typeM: unknown message type " + value.dump() + " (Void, Bool, Int, Float or String)";
                 return false;
             }
+            item.typeM = static_cast<TypeMessage>(index);
+        } else if (key == "boolValue" || key == "sent") {
+            if (!value.is_boolean()) return wrongKind(key, "true or false");
+            (key == "sent" ? item.sent : item.boolValue) = value.get<bool>();
+        } else if (key == "intValue") {
+            if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX ||
+                (value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX))
+                return wrongKind(key, "a 32-bit whole number");
+            item.intValue = static_cast<int32_t>(value.get<int64_t>());
+        } else if (key == "floatValue" || key == "time") {
+            if (!value.is_number()) return wrongKind(key, "a number");
+            (key == "time" ? item.time : item.floatValue) = value.get<float>();
+        } else {
+            error = "a message has no member '" + key + "'";
+            return false;
         }
-    } catch (const nlohmann::json::exception&) {
-        error = "a message member has the wrong kind of value in " + j.dump();
-        return false;
     }
     return true;
 }

@@ -1,4 +1,6 @@
 // The script driver on bad scripts: each one fails naming the script line, and none hangs or crashes.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "app/ScriptRunner.h"
@@ -152,6 +154,18 @@ expect field A Lamp.partner null)");
               "field A Lamp.partner = null\n"
               "field A Lamp.twin = null\n"
               "field A Lamp.others = [null, A]\n");
+}
+
+// The browser test tells a stopped game from a running one by this count.
+TEST_F(ScriptRunnerTest, FrameReadsHowManyFramesTheGameHasRun) {
+    testing::internal::CaptureStdout();
+    bool ok = Run("print frame\nframes 3\nprint frame\nframes 1\nprint frame");
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok) << runner.Error();
+    long long a = -1, b = -1, c = -1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "frame = %lld\nframe = %lld\nframe = %lld", &a, &b, &c), 3) << out;
+    EXPECT_EQ(b - a, 3) << out;
+    EXPECT_EQ(c - b, 1) << out;
 }
 
 }  // namespace
