@@ -20,6 +20,15 @@ function(web_target name)
   endif()
 endfunction()
 
+# The web build catches no C++ exception: the toolchain compiles every catch away, so a throw stops the
+# page. Reads of outside input therefore check each JSON value's kind instead of catching. Catching costs
+# 13 % more wasm and a slower level load (docs/BENCHMARKS.md); ON builds that version to measure it again.
+option(TIPTOE_WEB_EXCEPTIONS "Catch C++ exceptions in the web build" OFF)
+if(TIPTOE_WEB_EXCEPTIONS)
+  add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
+  add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+endif()
+
 # The web toolchain's standard library keeps coroutines under std::experimental (see Coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 

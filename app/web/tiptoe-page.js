@@ -26,16 +26,29 @@
     });
   }
 
-  // The browser may take the WebGL context away (a busy or sleeping GPU). The game cannot rebuild its
-  // GPU data in place, so the page keeps the saves and starts again with a new context.
+  // The browser may take the WebGL context away (a GPU reset, a busy or sleeping GPU). The game cannot
+  // rebuild its GPU data in place: its frames stop (nothing runs against a dead context), the saves are
+  // written at once, and when the browser gives the context back the page starts again with a new one.
+  // A browser that never gives it back gets a reload after a few seconds all the same.
+  const restoreWaitMs = 8000;
+  function startAgain(why) {
+    if (window.tiptoe.restarting) return;
+    window.tiptoe.restarting = true;
+    console.warn('tiptoe: ' + why + '; starting the page again');
+    flush(() => location.reload());
+  }
   $('canvas').addEventListener('webglcontextlost', (e) => {
-    e.preventDefault();
+    e.preventDefault();  // without this the browser never gives the context back
+    if (window.tiptoe.contextLost) return;
     window.tiptoe.contextLost = true;
-    console.warn('tiptoe: the graphics context was lost; saving and reloading the page');
+    if (started && Module.pauseMainLoop) Module.pauseMainLoop();
+    console.warn('tiptoe: the graphics context was lost; the saves are written and the page waits for it');
     $('status').textContent = 'The graphics were lost. Starting again…';
     $('loading').classList.remove('hidden');
-    flush(() => location.reload());
+    flush();
+    setTimeout(() => startAgain('the graphics did not come back'), restoreWaitMs);
   });
+  $('canvas').addEventListener('webglcontextrestored', () => startAgain('the graphics are back'));
 
   // A phone's or tablet's graphics start one quality level lower than a computer's; the settings
   // screen changes it and the game keeps the choice in settings.json.
@@ -48,6 +61,7 @@
   function start(args) {
     if (started) return;
     started = true;
+    window.tiptoe.startedAt = performance.now();
     $('start').classList.add('hidden');
     $('full').classList.remove('hidden');
     chooseFirstQuality();
@@ -64,7 +78,7 @@
     flush,                 // write the saves to IndexedDB now
     writeFile: (path, text) => Module.FS.writeFile(path, text),
     ready: false,          // true once the content is loaded and the saves are read
-    contextLost: false,    // true once the browser took the WebGL context away (the page reloads)
+    contextLost: false,    // true once the browser took the WebGL context away (the page then starts again)
     ended: false,          // true once the game has quit
     // Where an interface object of the game is, in page points from the canvas's top left; null when
     // it is not shown: tiptoe.screenRect('Canvas/Controls/Jump') -> { x, y, w, h }.

@@ -10,13 +10,20 @@
 //   turns, the stick walks, Jump lifts, Crouch lowers, Zoom narrows the view while held, the item
 //   button picks up, the use button acts), the page's Full screen button clear of the game's controls
 //   at every screen shape, screenshots;
+// - input of the wrong JSON type (saved settings, a downloaded catalogue, script values): a message
+//   names each, and the game plays on;
+// - the WebGL context lost in play and given back (WEBGL_lose_context): the page says so with the game's
+//   frames stopped, then starts again with the saves kept and draws; one never given back, the same;
 // - the level's frame rate at each quality level on the phone-shaped screen and at 1280x720, with the
-//   canvas size (--compare OLD_SITE measures an older build in the same run, turn about).
+//   canvas size and the load times (--compare OLD_SITE measures an older build in the same run, turn
+//   about).
 //
-// When the browser takes the WebGL context away (seen on a machine under heavy load) the page reloads;
-// the test then says so and plays everything once more in a new browser.
+// When the browser takes the WebGL context away by itself (seen on a machine under heavy load) the page
+// starts again; the test then says so and plays everything once more in a new browser.
 //
 //   node --experimental-websocket tests/web/browser_test.mjs SITE_DIR OUT_DIR [--compare OLD_SITE_DIR]
+//   TIPTOE_WEB_ONLY=wrong-input,context ... plays only those parts (desktop, phone, wrong-input, context,
+//   frame-rate).
 //
 // Prints "N passed, N failed" and exits non-zero on any failure.
 import { spawn } from 'node:child_process';
@@ -333,6 +340,12 @@ function startPictureServer() {
         bundleID: 'com.example.rooftopcat' }], CPIndex: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0] };
       res.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
       res.end(JSON.stringify(catalogue));
+    } else if (req.url === '/cp-wrong.json') {
+      // The same catalogue with a name that is a number.
+      const catalogue = { cp: [{ gameName: 5, smallCpLink: `${base}/small.jpg`, largeCpLink: `${base}/large.png`,
+        bundleID: 'com.example.rooftopcat' }], CPIndex: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0] };
+      res.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(catalogue));
     } else if (files[req.url]) {
       res.writeHead(200, { ...headers, 'Content-Type': files[req.url][0] });
       res.end(files[req.url][1]);
@@ -357,10 +370,10 @@ async function startBrowser() {
 }
 
 // Loads the page and starts the game with a script (and more flags); `prepare` runs on the page's file
-// system first. `scriptLines` is a list, or a function of whether the build has page hooks. Leaves
+// system first (`base` null: on the page as it is). `scriptLines` is a list, or a function of whether the build has page hooks. Leaves
 // page.hooks set for read().
 async function startGame(page, base, scriptLines, { extra = [], prepare = '' } = {}) {
-  await page.navigate(base);
+  if (base) await page.navigate(base);  // null: the page is loaded already
   await page.waitFor('window.tiptoe && window.tiptoe.ready', 'the page to load', 90);
   page.hooks = await hasHooks(page);
   if (typeof scriptLines === 'function') scriptLines = scriptLines(page.hooks);
@@ -705,12 +718,16 @@ async function frameRate(page, base, screen, quality) {
   await startGame(page, base, ['#! --scene 2', ...intoLevel, 'set Wife WifeAI.enabled false', 'echo web: measure now', 'wait-real 600'],
     { extra, prepare: forget('/data/settings.json') + forget('/data/prefs.db') });
   await page.waitFor(hasLine('web: measure now'), 'the level', 120);
+  // How long the page took to be ready (content and saves), and the level from the start call to its
+  // first frame (a build without startedAt counts from when the page began).
+  const load = await page.eval(`(() => { const t = window.tiptoe; const i = t.lines.findIndex((l) => /scene '[^']*' \\(2\\) loaded/.test(l));
+    return { ready: t.readyAt, level: i < 0 ? NaN : t.times[i] - (t.startedAt || 0) }; })()`);
   await sleep(1000);
   const fps = await page.eval(`new Promise((done) => { let n = 0; const t0 = performance.now();
     const f = () => { n += 1; const t = performance.now() - t0; if (t < 5000) requestAnimationFrame(f); else done(n / (t / 1000)); };
     requestAnimationFrame(f); })`);
   const box = await canvasBox(page);
-  return { fps, canvas: `${box.pw}x${box.ph}` };
+  return { fps, canvas: `${box.pw}x${box.ph}`, ...load };
 }
 
 async function frameRates(page, builds) {
@@ -718,9 +735,10 @@ async function frameRates(page, builds) {
   const cases = [];
   for (const q of [null, 0, 1, 2, 3]) cases.push(['phone 844x390 at ratio 3', phone, q]);
   for (const q of [0, 1, 2, 3]) cases.push(['1280x720 at ratio 1', desktop, q]);
-  for (const [label, screen, q] of cases) {
+  for (const [i, [label, screen, q]] of cases.entries()) {
     const row = { label, quality: q === null ? 'default' : String(q) };
-    for (const b of builds) row[b.name] = await frameRate(page, b.base, screen, q);
+    // Which build goes first changes from case to case: the second visit of a pair was slower to load.
+    for (const b of i % 2 ? [...builds].reverse() : builds) row[b.name] = await frameRate(page, b.base, screen, q);
     rows.push(row);
     console.log(`        frame rate, ${label}, quality ${row.quality}: ` +
       builds.map((b) => `${b.name} ${row[b.name].fps.toFixed(2)} fps, canvas ${row[b.name].canvas}`).join('; '));
@@ -729,16 +747,115 @@ async function frameRates(page, builds) {
   return rows;
 }
 
-// One whole run in a new browser. Returns whether the WebGL context was lost on the way.
+// Input of the wrong JSON type: saved settings whose values are of the wrong kind, a downloaded catalogue
+// whose game name is a number, and script values that are no JSON at all (read through the game's
+// try-and-catch path, which a build that cannot catch would stop on). Each gets a message that names
+// it, and the game plays on.
+async function wrongInputVisit(page, base, picturesBase) {
+  const settings = JSON.stringify({ qualityLevel: 'high', invertY: 3, masterVolume: 0.25 });
+  const config = JSON.stringify({ crossPromotion: { catalogueLink: `${picturesBase}/cp-wrong.json` } });
+  await check('settings and a catalogue of the wrong types get messages naming them, and the game plays on', async () => {
+    await startGame(page, base, ['#! --scene 2', ...intoLevel, 'echo web: wrong input now', 'wait-real 600'], {
+      prepare: `window.tiptoe.writeFile('/data/settings.json', ${JSON.stringify(settings)});
+        window.tiptoe.writeFile('/data/game_config.json', ${JSON.stringify(config)});` });
+    await page.waitFor(`${hasLine('web: wrong input now')} || ${hasLine('expected')}`, 'the level', 120);
+    await page.waitFor(hasLine('cannot be read'), 'the catalogue\'s message', 30);
+    const lines = await gameLines(page);
+    const want = [/settings\.json: "qualityLevel" is not a number/, /settings\.json: "invertY" is not true or false/,
+      /the catalogue \S*cp\.json cannot be read: cp\[0\]\.gameName is not a text/];
+    const missing = want.filter((w) => !lines.some((l) => w.test(l)));
+    if (missing.length) throw new Error('no message like ' + missing.join(', ') + ' in ' + lines.filter((l) => /^warning|^error/.test(l)).join(' | '));
+    const before = await read(page, 'frame');
+    await page.frames(10);
+    if ((await read(page, 'frame')) <= before) throw new Error('the game stopped');
+  });
+  await check('a script value that is no JSON gets the script\'s message, and the game plays on', async () => {
+    const r = await page.eval(`window.tiptoe.run('set Player FirstPersonController.mouseSensitivity fast')`);
+    if (!r.error || !r.error.includes('fast')) throw new Error('the answer was ' + JSON.stringify(r));
+    console.log('        the script\'s message: ' + r.error);
+    const before = await read(page, 'frame');
+    await page.frames(10);
+    if ((await read(page, 'frame')) <= before) throw new Error('the game stopped');
+    const bad = page.console.filter((c) => c.type === 'exception' || /abort|the game stopped/i.test(c.text));
+    if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 3).join(' | '));
+  });
+  // The next visits start from the shipped settings and catalogue.
+  await page.eval(`(() => { const FS = Module.FS; ${forget('/data/settings.json')} ${forget('/data/game_config.json')} ${forget('/data/cp.json')} return true; })()`);
+}
+
+// The WebGL context taken away in play, as a GPU reset does (the WEBGL_lose_context extension), and given
+// back: the page says so and waits with the game's frames stopped, the saves (a coin reward taken just
+// before) are kept, and once the context is back the page starts again and the game draws. A context
+// the browser never gives back gets the same new start after the page's wait.
+async function contextLostVisit(page, base) {
+  const script = ['#! --scene 1', 'wait 1', 'call Canvas/Store StoreScript.GiveCoinsReward_1000',
+    'load-scene 2', 'wait-until scene 2 within 30', ...intoLevel, 'echo web: lose now', 'wait-real 600'];
+  const loseContext = () => {
+    page.forcedLosses += 1;
+    return page.eval(`(() => { const gl = document.getElementById('canvas').getContext('webgl2');
+      window.tiptoeLose = gl.getExtension('WEBGL_lose_context'); window.tiptoeLose.loseContext(); return true; })()`);
+  };
+  // The page came back: its own reload leaves no trace of the test's handle on the old page.
+  const startedAgain = (seconds) => page.waitFor('window.tiptoeLose === undefined && window.tiptoe && window.tiptoe.ready', 'the page to start again', seconds);
+  const gameFrames = () => read(page, 'frame');
+  let coins = null;
+  await check('a lost WebGL context stops the game\'s frames, says so and waits for the context', async () => {
+    await startGame(page, base, script);
+    await page.waitFor(`${hasLine('web: lose now')} || ${hasLine('expected')}`, 'the level', 120);
+    const failed = await scriptFailed(page);
+    if (failed.length) throw new Error('the way to the level: ' + failed.join(' | '));
+    coins = await read(page, 'pref Coins');
+    await loseContext();
+    await page.waitFor('window.tiptoe.contextLost', 'the page to see the loss', 5);
+    const shown = await page.eval('(() => { const c = document.getElementById("loading"); return c.classList.contains("hidden") ? "" : c.textContent; })()');
+    if (!/graphics were lost/.test(shown)) throw new Error(`the page shows "${shown}"`);
+    const before = await gameFrames();
+    await sleep(1500);
+    const after = await gameFrames();
+    if (after !== before) throw new Error(`the game ran ${after - before} frames on a lost context`);
+    if (!(await page.eval('window.tiptoeLose !== undefined'))) throw new Error('the page started again before the context came back');
+    await page.screenshot(path.join(outDir, 'web-context-lost.png'));
+  });
+  await check('once the context is back the page starts again, the saves are kept and the game draws', async () => {
+    const from = page.console.length;
+    await page.eval('window.tiptoeLose.restoreContext(); true');
+    await startedAgain(30);
+    page.console.splice(0, from);
+    await startGame(page, null, ['#! --scene 2', ...intoLevel, 'echo web: back', 'wait-real 600']);
+    await page.waitFor(`${hasLine('web: back')} || ${hasLine('expected')}`, 'the level after the new start', 120);
+    const now = await read(page, 'pref Coins');
+    if (now !== coins) throw new Error(`the coins were ${coins} before the loss and are ${now} after it`);
+    const file = path.join(outDir, 'web-context-restored.png');
+    await page.screenshot(file);
+    if (fs.statSync(file).size < 20000) throw new Error(`the screenshot is ${fs.statSync(file).size} bytes: nothing drawn?`);
+    const bad = consoleErrors(page);
+    if (bad.length) throw new Error(bad.map((b) => b.text).slice(0, 5).join(' | '));
+  });
+  await check('a context the browser never gives back: the page starts again after its wait', async () => {
+    await loseContext();
+    await page.waitFor('window.tiptoe.contextLost', 'the page to see the loss', 5);
+    await startedAgain(20);
+  });
+}
+
+// One whole run in a new browser. Returns whether the WebGL context was lost on the way (a loss the test
+// forces itself is not counted).
 async function attempt(base, pictures, picturesBase, builds) {
   results = [];
   const browser = await startBrowser();
   const page = await Page.open(browser.match[1], base);
-  const contextLost = () => page.history.some((c) => c.text.includes('graphics context was lost'));
-  const timings = await desktopVisits(page, base, pictures, picturesBase);
-  await phoneVisit(page, base);
+  page.forcedLosses = 0;
+  const contextLost = () => page.history.filter((c) => c.text.includes('graphics context was lost')).length > page.forcedLosses;
+  // TIPTOE_WEB_ONLY=part,part plays only those parts (desktop, phone, wrong-input, context, frame-rate).
+  const only = process.env.TIPTOE_WEB_ONLY ? process.env.TIPTOE_WEB_ONLY.split(',') : null;
+  const wanted = (part) => !only || only.includes(part);
+  let timings = { ready: NaN, splash: NaN };
+  if (wanted('desktop')) timings = await desktopVisits(page, base, pictures, picturesBase);
+  if (wanted('phone')) await phoneVisit(page, base);
+  if (wanted('wrong-input')) await wrongInputVisit(page, base, picturesBase);
+  if (wanted('context')) await contextLostVisit(page, base);
   let rates = [];
-  await check('the level\'s frame rate is measured at each quality level', async () => {
+  if (wanted('frame-rate')) await check('the level\'s frame rate is measured at each quality level', async () => {
     rates = await frameRates(page, builds);
     for (const r of rates) {
       if (r.quality === 'default' || r.label.startsWith('1280')) continue;
@@ -761,8 +878,8 @@ async function serve(dir) {
 async function main() {
   const started = Date.now();
   const base = await serve(siteDir);
-  const builds = [{ name: 'new', base }];
-  if (oldSiteDir) builds.unshift({ name: 'old', base: await serve(oldSiteDir) });
+  const builds = [{ name: 'new', base, site: siteDir }];
+  if (oldSiteDir) builds.unshift({ name: 'old', base: await serve(oldSiteDir), site: oldSiteDir });
   const pictures = await startPictureServer();
   const picturesBase = `http://127.0.0.1:${pictures.server.address().port}`;
 
@@ -778,6 +895,13 @@ async function main() {
   if (run1.rates.length) {
     console.log('| screen | quality | ' + builds.map((b) => `${b.name}: fps | canvas`).join(' | ') + ' |');
     for (const r of run1.rates) console.log(`| ${r.label} | ${r.quality} | ` + builds.map((b) => `${r[b.name].fps.toFixed(2)} | ${r[b.name].canvas}`).join(' | ') + ' |');
+    // Over every frame-rate visit: the page ready, and the level's first frame after the start call.
+    const median = (xs) => { const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
+    for (const b of builds) {
+      const ready = run1.rates.map((r) => r[b.name].ready), level = run1.rates.map((r) => r[b.name].level);
+      console.log(`load, ${b.name} (${b.site}): page ready median ${median(ready).toFixed(0)} ms (${ready.map((x) => x.toFixed(0)).join(' ')}); ` +
+        `level's first frame median ${median(level).toFixed(0)} ms (${level.map((x) => x.toFixed(0)).join(' ')})`);
+    }
   }
   const failed = results.filter((r) => !r[1]).length;
   console.log(`${results.length - failed} passed, ${failed} failed (${((Date.now() - started) / 1000).toFixed(0)} s)`);
