@@ -11,6 +11,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Light.h"
 #include "game/core/GamePlayEvents.h"
 #include "game/core/LevelFlow.h"
 #include "game/player/FirstPersonController.h"
@@ -363,7 +364,47 @@ bool WifeAI::SightRayMeetsHusband() {
     RaycastHit hit;
     if (!physics->Raycast(origin, v / length, visibilityDistance, hit, layersToSee, QueryTriggers::Ignore))
         return false;
-    return hit.object && hit.object->CompareTag(tagsToDetect.front());
+    if (!hit.object || !hit.object->CompareTag(tagsToDetect.front())) return false;
+    if (darkHidesHusband && length > darkSightDistance) return LightAt(origin + v, husband) >= litThreshold;
+    return true;
+}
+
+float WifeAI::LightAt(const Vec3& point, const GameObject* husband) {
+    PhysicsWorld* physics = GetWorld().Get<PhysicsWorld>();
+    // Whether a ray from `from` along `dir` reaches `length` without meeting anything but him.
+    auto open = [&](const Vec3& from, const Vec3& dir, float length) {
+        RaycastHit hit;
+        return !physics || !physics->Raycast(from, dir, length, hit, layersToSee, QueryTriggers::Ignore) ||
+               hit.object == husband;
+    };
+    constexpr float kStepOff = 0.2f;      // past a lamp's own shade, off his own body
+    constexpr float kSunRay = 100.0f;     // far enough to leave the house
+    float light = 0.0f;
+    bool sunCounted = false;
+    for (Light* lamp : GetWorld().FindObjectsOfType<Light>()) {
+        if (!lamp->IsActiveAndEnabled() || lamp->intensity <= 0.0f) continue;
+        if (!lamp->IsLamp()) {
+            if (sunCounted) continue;  // the first sun only, as the renderer has it
+            sunCounted = true;
+            const Vec4& a = lamp->ambientColor;
+            light += (a.r + a.g + a.b) / 3.0f;
+            const Vec3 toSun = -lamp->Direction();
+            if (open(point + toSun * kStepOff, toSun, kSunRay)) light += lamp->intensity;
+            continue;
+        }
+        const Vec3 toPoint = point - lamp->GetTransform().Position();
+        const float d = glm::length(toPoint);
+        if (lamp->range <= 0.0f || d >= lamp->range) continue;
+        // The renderer's fall-off: the square of the distance, faded to nothing at the range.
+        const float x = d / lamp->range;
+        const float window = std::clamp(1.0f - x * x * x * x, 0.0f, 1.0f);
+        const float reaching = lamp->intensity * window * window / (1.0f + d * d);
+        if (reaching < 1e-3f) continue;  // nothing a ray is worth
+        const Vec3 dir = d > 0.0f ? toPoint / d : Vec3(0, -1, 0);
+        if (d > kStepOff && !open(lamp->GetTransform().Position() + dir * kStepOff, dir, d - kStepOff)) continue;
+        light += reaching;
+    }
+    return light;
 }
 
 // ---------------------------------------------------------------- states
@@ -465,6 +506,9 @@ void WifeAI::Register(TypeBuilder<WifeAI>& type) {
     type.Field("_CameraViewIndex", &WifeAI::_CameraViewIndex);
     type.Field("_isHusbandCaught", &WifeAI::_isHusbandCaught);
     type.Field("catchDistance", &WifeAI::catchDistance);
+    type.Field("darkHidesHusband", &WifeAI::darkHidesHusband);
+    type.Field("darkSightDistance", &WifeAI::darkSightDistance);
+    type.Field("litThreshold", &WifeAI::litThreshold);
     type.Field("reactionTime", &WifeAI::reactionTime);
     type.Field("searchTime", &WifeAI::searchTime);
     type.Field("waypointWaitTime", &WifeAI::waypointWaitTime);

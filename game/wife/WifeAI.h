@@ -83,6 +83,12 @@ public:
     float searchTime = 3.0f;
     /// Seconds she stands and looks around at each waypoint; 0 walks straight on.
     float waypointWaitTime = 0.0f;
+    /// Night: farther than darkSightDistance she sees him only where the light on him is at least
+    /// litThreshold (see LightAt), so a dark room hides him and a lamp's pool gives him away. With the
+    /// night's ambient and moon (0.05 and 0.08) that is about 4.5 m round a house lamp.
+    bool darkHidesHusband = false;
+    float darkSightDistance = 2.5f;
+    float litThreshold = 0.15f;
 
     void Start() override;
     void Update() override;
@@ -104,6 +110,10 @@ public:
 
     /// Whether the husband is inside the view cone and the sight ray meets him first.
     bool CanSeeHusband();
+    /// The light falling on `point`: the sun's ambient (the mean of its colour), its intensity where
+    /// nothing on her sight layers shades the point from it, and each lamp's intensity faded by
+    /// distance as the renderer fades it, where no wall stands between the lamp and the point.
+    float LightAt(const Vec3& point, const GameObject* husband);
     /// True while the alert shows: from the moment she sees him until she loses him.
     bool IsAlerted() const { return aiState == AIState::Alerted || aiState == AIState::Chasing; }
     void PickWaypoint();

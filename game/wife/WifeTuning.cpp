@@ -20,6 +20,8 @@ void WifeTuning::Apply() {
     wife->reactionTime = reactionTime;
     wife->searchTime = searchTime;
     wife->waypointWaitTime = waypointWaitTime;
+    wife->darkHidesHusband = darkHidesHusband;
+    wife->darkSightDistance = darkSightDistance;
 }
 
 void WifeTuning::Register(TypeBuilder<WifeTuning>& type) {
@@ -32,6 +34,8 @@ void WifeTuning::Register(TypeBuilder<WifeTuning>& type) {
     type.Field("reactionTime", &WifeTuning::reactionTime);
     type.Field("searchTime", &WifeTuning::searchTime);
     type.Field("waypointWaitTime", &WifeTuning::waypointWaitTime);
+    type.Field("darkHidesHusband", &WifeTuning::darkHidesHusband);
+    type.Field("darkSightDistance", &WifeTuning::darkSightDistance);
     type.Operation("Apply", &WifeTuning::Apply);
 }
 

@@ -24,6 +24,9 @@ public:
     float reactionTime = 0.5f;
     float searchTime = 3.0f;
     float waypointWaitTime = 0.0f;
+    /// Night levels: a dark room hides him beyond darkSightDistance (see WifeAI).
+    bool darkHidesHusband = false;
+    float darkSightDistance = 2.5f;
 
     /// Copies the values to the game-play manager's wife; does nothing without one.
     void Apply();

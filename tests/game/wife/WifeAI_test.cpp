@@ -22,6 +22,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Light.h"
 #include "game/level/GamePlayManager.h"
 #include "game/player/FirstPersonController.h"
 #include "game/ui/GamePlayUIManager.h"
@@ -197,6 +198,52 @@ TEST_F(WifeTest, WallsOnHerSightLayersHideHimTriggersAndOtherLayersDoNot) {
     world.Destroy(world.Find("Wall"));
     world.Frame(kFrame);
     EXPECT_FALSE(wife->CanSeeHusband());
+}
+
+TEST_F(WifeTest, AtNightTheDarkHidesHimBeyondArmsReachAndALampsPoolGivesHimAway) {
+    wife = MakeWife(false);
+    const Vec3 far = kEye + Vec3(0, 0, -6), near = kEye + Vec3(0, 0, -2);
+    GameObject* sky = world.CreateObject("Sun");
+    sky->GetTransform().SetEulerAngles(Vec3(-55, -35, 0));  // as the house's sun: down and across
+    auto* sun = sky->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->intensity = 0.08f;  // the night's moon and ambient
+    sun->ambientColor = Vec4(0.05f, 0.05f, 0.05f, 1.0f);
+    GameObject* bulb = world.CreateObject("Lamp");
+    auto* lamp = bulb->AddComponent<Light>();
+    lamp->type = LightType::Point;
+    lamp->intensity = 3.0f;  // a house lamp
+    lamp->range = 7.5f;
+    bulb->GetTransform().SetPosition(far + Vec3(1.5f, 1.0f, 0));
+    bulb->SetActive(false);
+
+    PlaceHusband(far);
+    EXPECT_TRUE(wife->CanSeeHusband()) << "without the night rule the dark does not matter";
+    wife->darkHidesHusband = true;
+    EXPECT_FALSE(wife->CanSeeHusband()) << "six metres off in the moonlight";
+    PlaceHusband(near);
+    EXPECT_TRUE(wife->CanSeeHusband()) << "two metres off she makes him out in the dark";
+
+    // Indoors: a ceiling over them both.
+    GameObject* roof = Block("Roof", kEye + Vec3(0, 2, -4), {20, 0.2f, 20}, kWallLayer);
+    PlaceHusband(far);
+    bulb->SetActive(true);
+    EXPECT_TRUE(wife->CanSeeHusband()) << "in the lamp's pool";
+    EXPECT_GT(wife->LightAt(far, husband), wife->litThreshold);
+    GameObject* wall = Block("Wall", far + Vec3(0.75f, 0.5f, 0), {0.1f, 3, 3}, kWallLayer);
+    physics.SyncTransforms();
+    EXPECT_FALSE(wife->CanSeeHusband()) << "a wall between the lamp and him keeps him dark";
+    world.Destroy(wall);
+    world.Frame(kFrame);
+    bulb->GetTransform().SetPosition(far + Vec3(5.0f, 1.0f, 0));
+    EXPECT_FALSE(wife->CanSeeHusband()) << "five metres from the lamp its light has faded";
+
+    bulb->SetActive(false);
+    sun->intensity = 1.0f;
+    EXPECT_FALSE(wife->CanSeeHusband()) << "the ceiling shades him from the sun too";
+    world.Destroy(roof);
+    world.Frame(kFrame);
+    EXPECT_TRUE(wife->CanSeeHusband()) << "in daylight";
 }
 
 TEST_F(WifeTest, LayerThirtyOneIsNeverInAMask) {
