@@ -145,10 +145,20 @@ Routine CPManager::DownloadFile(std::string url) {
         Analytics::NewDesignEvent("CP : UnableToDeserializeJson");
         co_return;
     }
-    // A catalogue without this game's slot, or whose slot names no game, promotes nothing.
-    if (static_cast<int>(CPIndex.size()) <= CP_GAME_INDEX) co_return;
+    // A catalogue without this game's slot, or whose slot names no game, promotes nothing; the
+    // catalogue's maker hears why in the log.
+    const std::string slot = "CPIndex[" + std::to_string(CP_GAME_INDEX) + "]";
+    if (static_cast<int>(CPIndex.size()) <= CP_GAME_INDEX) {
+        Log::Warning("CP: the catalogue " + Log::Quote(url) + " has no " + slot + " (its CPIndex has " +
+                     std::to_string(CPIndex.size()) + " entries); nothing is promoted");
+        co_return;
+    }
     int promoted = CPIndex[CP_GAME_INDEX];
-    if (promoted < 0 || promoted >= static_cast<int>(crossPromotionData.size())) co_return;
+    if (promoted < 0 || promoted >= static_cast<int>(crossPromotionData.size())) {
+        Log::Warning("CP: the catalogue " + Log::Quote(url) + " has " + slot + " = " + std::to_string(promoted) +
+                     ", outside its " + std::to_string(crossPromotionData.size()) + " games; nothing is promoted");
+        co_return;
+    }
     Analytics::NewDesignEvent("CP : DeserializeJsonSucess");
     gameToPromote = promoted;
     const CP& game = crossPromotionData[static_cast<size_t>(gameToPromote)];

@@ -225,14 +225,25 @@ TEST_F(CPManagerTest, ALinkWithALineBreakCannotForgeALogLine) {
     EXPECT_TRUE(warned);
 }
 
-TEST_F(CPManagerTest, ACatalogueWithoutThisGamesSlotPromotesNothing) {
-    for (std::string index : {"[0, 1, 2]", "[0, 1, 2, 3, 4, 5, 6, 7, 8, 4]", "[0, 1, 2, 3, 4, 5, 6, 7, 8, -1]"}) {
-        SCOPED_TRACE(index);
+TEST_F(CPManagerTest, ACatalogueWithoutThisGamesSlotPromotesNothingAndSaysWhy) {
+    struct Case {
+        std::string index;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {"[0, 1, 2]", "has no CPIndex[9] (its CPIndex has 3 entries); nothing is promoted"},
+        {"[0, 1, 2, 3, 4, 5, 6, 7, 8, 4]", "has CPIndex[9] = 4, outside its 4 games; nothing is promoted"},
+        {"[0, 1, 2, 3, 4, 5, 6, 7, 8, -1]", "has CPIndex[9] = -1, outside its 4 games; nothing is promoted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
         Analytics::Reset();
         world.Clear();
-        server.Route("/cp.json", {200, Catalogue(server, index)});
+        log.clear();
+        server.Route("/cp.json", {200, Catalogue(server, c.index)});
         CPManager* cp = StartService("/cp.json");
         ASSERT_TRUE(FramesUntil([&] { return Logged("Status:True"); }));
+        EXPECT_TRUE(Logged("CP: the catalogue " + server.Url("/cp.json") + " " + c.warning));
         log.clear();
         for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60.0f);
         EXPECT_EQ(Events().back(), "CP : FileSuccessfullyDownloaded");
