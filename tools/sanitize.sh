@@ -5,16 +5,21 @@
 # libraries (not ours, and not fixable here) are suppressed by tools/lsan.supp; everything else that
 # is reported is ours.
 #
-#   tools/sanitize.sh [BUILD_DIR]      (default: build-sanitize; JOBS=4, CC/CXX pick the compiler)
+#   tools/sanitize.sh [BUILD_DIR]      (default: build-sanitize; JOBS=nproc, CC/CXX pick the compiler)
 #
-# GCC works as it is; for clang install clang and libclang-rt-14-dev and run CC=clang CXX=clang++.
+# .ci/run runs it after the README's test command. GCC works as it is; for clang install clang and
+# libclang-rt-14-dev and run CC=clang CXX=clang++.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build-sanitize}
-jobs=${JOBS:-4}
+jobs=${JOBS:-$(nproc)}
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIPTOE_SANITIZE=ON >/dev/null
+# -O1 with line tables only (-g1): the reports still name function, file and line, and the build takes
+# about two fifths of the CPU time of -O2 -g, which matters on CI's two cores. NDEBUG as in the game.
+flags="-O1 -g1 -DNDEBUG"
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DTIPTOE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
 # The GL driver (Mesa's swrast_dri.so, loaded by libglvnd) is unloaded at exit, before the leak check:

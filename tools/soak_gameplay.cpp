@@ -95,6 +95,18 @@ int DumpStore(const std::string& dataDir) {
     return store->InMemory() || warned ? 1 : 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 double RssMb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -173,7 +185,11 @@ public:
         if (startRss >= 0) {
             std::printf("soak: rss %.1f MB after the first tenth, %.1f MB at the end (%+.1f MB)\n", startRss, endRss,
                         endRss - startRss);
-            if (endRss - startRss > 32.0) {
+            if (kUnderAddressSanitizer) {
+                // Its quarantine holds up to 256 MB of freed memory before reusing any: resident memory
+                // grows by design there, and leaks are LeakSanitizer's to find at exit.
+                std::printf("soak: memory growth not checked under AddressSanitizer\n");
+            } else if (endRss - startRss > 32.0) {
                 std::printf("soak: MEMORY GREW by more than 32 MB\n");
                 status = 1;
             }
