@@ -42,8 +42,8 @@ public:
     Vec3 offset{0.0f};
     Quat turn{1, 0, 0, 0};
     Mood mood = Mood::Calm;
-    GameObject* partner = nullptr;
-    Probe* other = nullptr;
+    Ref<GameObject> partner;
+    Ref<Probe> other;
     Ref<GameObject> target;
     Ref<Probe> buddy;
     std::vector<int> codes;

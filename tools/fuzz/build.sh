@@ -1,40 +1,25 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer, address and undefined-behaviour sanitizers.
-# Kept apart from the CMake (GCC) build and from ctest. Needs the Debian packages clang and
+# Builds the fuzz targets (tools/fuzz/fuzz_*.cpp) with clang and libFuzzer, and the whole game under
+# them instrumented for coverage with the address and undefined-behaviour sanitizers. A CMake build
+# folder of its own, apart from the GCC build and from ctest. Needs the Debian packages clang and
 # libclang-rt-14-dev.
 #
-#   tools/fuzz/build.sh [OUT_DIR]          (default: build-fuzz/fuzzers)
-#   tools/fuzz/run.sh scene|script SECONDS  runs one target with its seeds and dictionary
+#   tools/fuzz/build.sh [BUILD_DIR]           (default: build-fuzz; JOBS=8)
+#   tools/fuzz/run.sh TARGET SECONDS           runs one target with its seeds and dictionary
+#
+# The programs land in BUILD_DIR/tools/fuzz/fuzz_TARGET (TARGET: scene script level catalogue picture).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-out=${1:-$repo/build-fuzz/fuzzers}
-cxx=${CXX_FUZZ:-clang++}
+build=${1:-$repo/build-fuzz}
 jobs=${JOBS:-8}
-mkdir -p "$out/obj"
+# -fno-sanitize=function: clang 14 cannot emit that check together with the coverage tables in some of
+# the game's coroutines ("Cannot represent a difference across sections"); the rest of UBSan stays.
+flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Wall -Wextra
-       -fsanitize=address,undefined -fno-sanitize-recover=undefined
-       -I"$repo" -DTIPTOE_CONTENT_DIR="\"$repo/content\"")
-
-# The game's code is instrumented for coverage; only the targets get libFuzzer's main.
-sources=("$repo"/engine/core/*.cpp "$repo"/engine/platform/*.cpp "$repo"/app/ScriptRunner.cpp)
-newest_header=$(ls -t "$repo"/engine/core/*.h "$repo"/engine/platform/*.h "$repo"/app/ScriptRunner.h | head -1)
-objs=()
-for src in "${sources[@]}"; do
-    obj="$out/obj/$(realpath --relative-to="$repo" "$src" | tr '/' '_').o"
-    objs+=("$obj")
-    if [ -f "$obj" ] && [ "$obj" -nt "$src" ] && [ "$obj" -nt "$newest_header" ]; then continue; fi
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
-    echo "compiling $src"
-    rm -f "$obj"
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
-done
-while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n; done
-for obj in "${objs[@]}"; do [ -f "$obj" ] || { echo "error: $obj was not built" >&2; exit 1; }; done
-
-for target in fuzz_scene fuzz_script; do
-    echo "linking $out/$target"
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer "$repo/tools/fuzz/$target.cpp" "${objs[@]}" -lsqlite3 -lpthread \
-        -o "$out/$target"
-done
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DTIPTOE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+targets=()
+for src in "$repo"/tools/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
