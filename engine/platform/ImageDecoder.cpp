@@ -42,6 +42,22 @@ bool PeekJpeg(std::string_view b, int& width, int& height) {
     return false;
 }
 
+/// Where a PNG's chunks stop fitting in the data: the offset of the first chunk (after the signature)
+/// whose declared length runs past the end, or npos when every chunk up to IEND, or up to the end of
+/// the data, fits. libpng reads a chunk's whole declared length, and SDL_image's reader hands it
+/// nothing past the end without an error, so one such chunk (a length of up to 2 GB in a file of a few
+/// hundred bytes) kept the decoder checksumming for minutes.
+size_t PngChunkPastEnd(std::string_view b) {
+    size_t at = 8;
+    while (at + 8 <= b.size()) {
+        const uint64_t length = Big32(b, at);
+        if (length > 0x7fffffff || at + 12 + length > b.size()) return at;
+        if (b.substr(at + 4, 4) == "IEND") return std::string_view::npos;
+        at += 12 + length;
+    }
+    return at < b.size() ? at : std::string_view::npos;
+}
+
 }  // namespace
 
 ImageFormat PeekImageSize(std::string_view b, int& width, int& height) {
@@ -70,6 +86,13 @@ bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::st
         error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
                 " pixels; at most " + std::to_string(maxSide) + " a side is accepted";
         return false;
+    }
+    if (format == ImageFormat::Png) {
+        if (size_t at = PngChunkPastEnd(bytes); at != std::string_view::npos) {
+            error = "the picture cannot be decoded: its PNG chunk at byte " + std::to_string(at) +
+                    " runs past the end of the data";
+            return false;
+        }
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
