@@ -42,20 +42,22 @@ bool PeekJpeg(std::string_view b, int& width, int& height) {
     return false;
 }
 
-/// Where a PNG's chunks stop fitting in the data: the offset of the first chunk (after the signature)
-/// whose declared length runs past the end, or npos when every chunk up to IEND, or up to the end of
-/// the data, fits. libpng reads a chunk's whole declared length, and SDL_image's reader hands it
-/// nothing past the end without an error, so one such chunk (a length of up to 2 GB in a file of a few
-/// hundred bytes) kept the decoder checksumming for minutes.
-size_t PngChunkPastEnd(std::string_view b) {
+/// Why a PNG's chunks cannot be read to their end: a chunk whose declared length runs past the end of
+/// the data, or data that ends before the IEND chunk; empty when every chunk fits up to IEND. libpng
+/// reads chunk after chunk until it has what it needs, and SDL_image's reader hands it nothing past
+/// the end of the data without an error: a 2 GB length in a file of a few hundred bytes kept it
+/// checksumming for minutes, and a file ending after a text chunk made it read that chunk again and
+/// again, without end.
+std::string PngChunksUnreadable(std::string_view b) {
     size_t at = 8;
     while (at + 8 <= b.size()) {
         const uint64_t length = Big32(b, at);
-        if (length > 0x7fffffff || at + 12 + length > b.size()) return at;
-        if (b.substr(at + 4, 4) == "IEND") return std::string_view::npos;
+        if (length > 0x7fffffff || at + 12 + length > b.size())
+            return "its PNG chunk at byte " + std::to_string(at) + " runs past the end of the data";
+        if (b.substr(at + 4, 4) == "IEND") return "";
         at += 12 + length;
     }
-    return at < b.size() ? at : std::string_view::npos;
+    return "the data ends at byte " + std::to_string(b.size()) + ", before its PNG end chunk";
 }
 
 }  // namespace
@@ -88,9 +90,8 @@ bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::st
         return false;
     }
     if (format == ImageFormat::Png) {
-        if (size_t at = PngChunkPastEnd(bytes); at != std::string_view::npos) {
-            error = "the picture cannot be decoded: its PNG chunk at byte " + std::to_string(at) +
-                    " runs past the end of the data";
+        if (std::string why = PngChunksUnreadable(bytes); !why.empty()) {
+            error = "the picture cannot be decoded: " + why;
             return false;
         }
     }

@@ -40,8 +40,10 @@ TEST(ImageDecoderTest, RefusesOversizedForeignAndBrokenPictures) {
     huge[18] = static_cast<char>(0x86);
     huge[19] = static_cast<char>(0xA0);
     // A text chunk after the header declares 2 GB and holds three bytes: libpng would read (and
-    // checksum) all 2 GB of what is not there, for minutes.
+    // checksum) all 2 GB of what is not there, for minutes. A whole text chunk ending the data made it
+    // read the same chunk again and again, without end.
     std::string pastEnd = fits.substr(0, 33) + std::string("\x7f\xff\x00\x00tEXtabc", 11);
+    std::string noEnd = fits.substr(0, 33) + std::string("\x00\x00\x00\x03tEXtabc\x01\x02\x03\x04", 15);
     struct Case {
         const char* name;
         std::string bytes;
@@ -50,6 +52,7 @@ TEST(ImageDecoderTest, RefusesOversizedForeignAndBrokenPictures) {
     for (const Case& c : {Case{"wider than allowed", png, "at most 32"}, Case{"huge header", huge, "at most 32"},
                           Case{"cut short", fits.substr(0, fits.size() - 20), "cannot be decoded"},
                           Case{"chunk past the end", pastEnd, "chunk at byte 33 runs past the end"},
+                          Case{"no end chunk", noEnd, "ends at byte 48, before its PNG end chunk"},
                           Case{"not a picture", std::string("GIF89a......"), "not a PNG or JPEG"},
                           Case{"empty", std::string(), "not a PNG or JPEG"}}) {
         DecodedImage image;
