@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -117,9 +118,13 @@ TEST_F(CPManagerTest, ServedCatalogueAndPicturesPromoteTheGameOfSlotNine) {
     EXPECT_EQ(server.Hits("/cp.json"), 0);
     EXPECT_TRUE(Events().empty());
     ASSERT_TRUE(FramesUntil([&] { return cp->IsLargeCPLoaded() && cp->IsSmallCPLoaded() && Logged(":False"); }));
-    EXPECT_EQ(Events(), (std::vector<std::string>{"CP : Start", "CP : FileSuccessfullyDownloaded",
-                                                  "CP : DeserializeJsonSucess", "CP : LargeCPDownloadFSuccess",
-                                                  "CP : SmallCPDownloadFSuccess"}));
+    // The two pictures decode on worker threads: either may be done first.
+    std::vector<std::string> events = Events();
+    ASSERT_EQ(events.size(), 5u);
+    std::sort(events.begin() + 3, events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"CP : Start", "CP : FileSuccessfullyDownloaded",
+                                                "CP : DeserializeJsonSucess", "CP : LargeCPDownloadFSuccess",
+                                                "CP : SmallCPDownloadFSuccess"}));
     EXPECT_EQ(cp->gameToPromote, 3);
     EXPECT_EQ(cp->GetBundleId(), "com.example.game3");
     EXPECT_EQ(cp->GetGameName(), "Game 3");
