@@ -51,8 +51,9 @@ struct Game {
 };
 
 Game& TheGame() {
-    static Game game;
-    return game;
+    // Never destroyed: the world's teardown at exit would run after the engine's own statics are gone.
+    static Game* game = new Game;
+    return *game;
 }
 
 void Fail(const std::string& why) {
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Frames(world, 2);
     // The objective card's OK when the card shows (not when the level went back to the menu or plays
     // its own start cut scene first).
-    GamePlayManager* manager = GamePlayManager::Instance;
+    GamePlayManager* manager = GamePlayManager::Instance();
     GamePlayUIManager* ui = manager ? manager->uiManager.Get() : nullptr;
     if (ui && ui->objectiveScreen && ui->objectiveScreen->ActiveInHierarchy()) ui->OkBtnClicked();
     Frames(world, 120);
