@@ -328,12 +328,17 @@ Routine GamePlayManager::CompleteRoutine() {
         GameObject* panel = uiManager ? uiManager->gameCompleteScreen.Get() : nullptr;
         if (auto* payout = panel ? panel->GetComponent<GameCompleteScript>() : nullptr) payout->PayReward();
     }
-    if (uiManager) {
-        SetActive(uiManager->radarArrows, false);
-        uiManager->ShowPlayControls(false);
-    }
+    HidePlayHud();
     co_await WaitSeconds{1.0f};
     if (uiManager) SetActive(uiManager->gameCompleteScreen, true);
+}
+
+void GamePlayManager::HidePlayHud() {
+    if (!uiManager) return;
+    // The attempt is over: nothing is left to do, so the task line goes with the controls.
+    SetActive(uiManager->radarArrows, false);
+    SetActive(uiManager->currentTaskUI, false);
+    uiManager->ShowPlayControls(false);
 }
 
 void GamePlayManager::GameOver() {
@@ -346,10 +351,7 @@ void GamePlayManager::GameOver() {
 }
 
 Routine GamePlayManager::GameOverRoutine() {
-    if (uiManager) {
-        SetActive(uiManager->radarArrows, false);
-        uiManager->ShowPlayControls(false);
-    }
+    HidePlayHud();
     co_await WaitSeconds{1.0f};
     if (uiManager) SetActive(uiManager->gameOverScreen, true);
 }

@@ -146,6 +146,8 @@ private:
     Routine FailSequence();
     Routine CompleteRoutine();
     Routine GameOverRoutine();
+    /// The end of an attempt: the play controls, the radar and the task line leave the screen.
+    void HidePlayHud();
     Routine WifeDistractionRoutine();
 
     Subscription wifeDistractionReward_;

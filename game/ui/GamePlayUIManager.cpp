@@ -168,7 +168,11 @@ void GamePlayUIManager::PauseBtnClick() {
     if (flow) {
         HoldPlayerView(*flow);
         flow->SetGameToPlay(1);
+        // What he carries stays in view under the pause screen, which covers it from taps.
+        GameObject* strip = InventoryStrip();
+        const bool carrying = ActiveSelf(strip);
         flow->EnablePlayer(false);
+        SetActive(strip, carrying);
     }
     SetActive(radarArrows, false);
     AudioListener::SetPause(true);
