@@ -3,6 +3,7 @@
 #include "engine/platform/PlatformSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/game/support/PlayerRoom.h"
 
 namespace tiptoe::testing {
@@ -103,6 +104,14 @@ TEST_F(ControllerTest, SprintDrainsTheBarThenCoolsDownAndRefills) {
     EXPECT_NEAR(player->SprintRemaining(), 2.5f, 0.05f);
     EXPECT_NEAR(fill->GetTransform().LocalScale().x, 0.5f, 0.01f) << "the fill shows what is left";
     EXPECT_GT(Obj("Player/Hud/SprintBar")->GetComponent<CanvasGroup>()->Alpha(), 0.99f) << "the bar shows";
+    EXPECT_TRUE(Active("Player/Hud/SprintBar/Background") && Active("Player/Hud/SprintBar/Fill")) << "frame and fill";
+    // Its size follows the screen (1280x720 here); the fill sits a pixel inside the frame on each side.
+    const Vec2 frame = Obj("Player/Hud/SprintBar/Background")->GetComponent<RectTransform>()->sizeDelta;
+    EXPECT_NEAR(frame.x, 1280 * player->sprintBarWidthPercent, 1e-3f);
+    EXPECT_NEAR(frame.y, 720 * player->sprintBarHeightPercent, 1e-3f);
+    const Vec2 inner = fill->GetComponent<RectTransform>()->sizeDelta;
+    EXPECT_NEAR(inner.x, frame.x - 2, 1e-3f);
+    EXPECT_NEAR(inner.y, frame.y - 2, 1e-3f);
     EXPECT_GT(player->playerCamera->fieldOfView, 79.0f) << "the view widens while sprinting";
 
     // Stopping does not end the sprint: the bar drains until it is empty.

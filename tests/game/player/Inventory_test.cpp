@@ -1,10 +1,20 @@
 // The interaction ray, the four-slot inventory and its strip, dropping, and the hand-over.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Image.h"
 #include "game/player/CurveMovement.h"
 #include "game/player/Inventory.h"
 #include "game/world/GenericActionListener.h"
+#include "game/core/PlayerPrefsHandler.h"
+#include "game/core/SoundController.h"
 #include "tests/game/support/PlayerRoom.h"
+#include "tests/game/support/SilentWav.h"
 
 namespace tiptoe::testing {
 namespace {
@@ -189,17 +199,47 @@ TEST_F(InteractionTest, PickingThreeItemsShowsOnlyTheNewestAndDroppingTheFirstSe
 }
 
 TEST_F(InteractionTest, ADroppedItemFallsAndGrowsBackAfterAPause) {
+    const Vec3 size = Item("Kettle")->ActualScale();
+    // Every drop, not only the first.
+    for (int drop = 1; drop <= 2; ++drop) {
+        SCOPED_TRACE("drop " + std::to_string(drop));
+        Place({0, 1, 5}, {0, 0, -1});
+        Steps(1);
+        PickUp("Kettle");
+        ButtonAt("Canvas/PickDrop")->Press();
+        Seconds(0.1f);
+        EXPECT_NEAR(Obj("Kettle")->GetTransform().LocalScale().x, 0.5f, 1e-4f) << "still the carried scale";
+        Seconds(1.2f);
+        EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().LocalScale(), size), 0.0f, 1e-4f);
+        EXPECT_LT(Obj("Kettle")->GetTransform().Position().y, 0.5f) << "it fell to the floor";
+        EXPECT_EQ(Obj("Kettle")->Tag(), "pickableItem") << "and is offered again";
+    }
+}
+
+TEST_F(InteractionTest, APickUpSoundsOnceAsTheItemArrives) {
+    // The game's sound controller with a silent pick-up sound from a content folder of this test's own.
+    const auto content = std::filesystem::temp_directory_path() / ("tiptoe-pickup-" + std::to_string(::getpid()));
+    WriteSilentWav(content / "audio/pickup.wav", 0.3);
+    std::filesystem::create_directories(content / "scenes");
+    std::ofstream(content / "scenes/scenes.json") << R"({"scenes": []})";
+    ASSERT_TRUE(world.Scenes().SetContentRoot(content));
+    AudioSystem& audio = InstallAudio(world, false);
+    GameObject* object = world.CreateObject("SoundController");
+    object->SetActive(false);
+    auto* sound = object->AddComponent<SoundController>();
+    sound->pickUpSound = AudioClip::FromPath("audio/pickup.wav");
+    sound->_soundAudioSource = world.CreateObject("Effects", object)->AddComponent<AudioSource>();
+    object->SetActive(true);
+    PlayerPrefsHandler::SetBool("Sound", true);
     Place({0, 1, 5}, {0, 0, -1});
     Steps(1);
-    const Vec3 size = Item("Kettle")->ActualScale();
+
+    const size_t before = audio.History().size();
     PickUp("Kettle");
-    ButtonAt("Canvas/PickDrop")->Press();
-    Seconds(0.1f);
-    EXPECT_NEAR(Obj("Kettle")->GetTransform().LocalScale().x, 0.5f, 1e-4f) << "still the carried scale";
-    Seconds(1.2f);
-    EXPECT_NEAR(glm::distance(Obj("Kettle")->GetTransform().LocalScale(), size), 0.0f, 1e-4f);
-    EXPECT_LT(Obj("Kettle")->GetTransform().Position().y, 0.5f) << "it fell to the floor";
-    EXPECT_EQ(Obj("Kettle")->Tag(), "pickableItem") << "and is offered again";
+    EXPECT_EQ(Carried(), std::vector<std::string>{"Kettle"});
+    EXPECT_EQ(std::vector<std::string>(audio.History().begin() + static_cast<std::ptrdiff_t>(before), audio.History().end()),
+              std::vector<std::string>{"audio/pickup.wav"});
+    std::filesystem::remove_all(content);
 }
 
 TEST_F(InteractionTest, AnItemFliesIntoTheHandWithoutShovingHim) {

@@ -36,6 +36,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/core/PlayerPrefsHandler.h"
 #include "game/core/SoundController.h"
+#include "tests/game/support/SilentWav.h"
 #include "game/level/GamePlayManager.h"
 #include "game/level/LevelBasedParams.h"
 #include "game/player/FirstPersonController.h"
@@ -242,27 +243,7 @@ protected:
         return {h.begin() + static_cast<std::ptrdiff_t>(std::min(from, h.size())), h.end()};
     }
     /// A silent 8 kHz 16-bit mono WAV file in the content folder.
-    void WriteSilentWav(const std::string& path, double seconds) {
-        const uint32_t rate = 8000;
-        const uint32_t bytes = static_cast<uint32_t>(seconds * rate) * 2;
-        std::filesystem::create_directories((content / path).parent_path());
-        std::ofstream out(content / path, std::ios::binary);
-        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        u32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(rate);
-        u32(rate * 2);
-        u16(2);
-        u16(16);
-        out.write("data", 4);
-        u32(bytes);
-        out.write(std::string(bytes, '\0').data(), bytes);
-    }
+    void WriteSilentWav(const std::string& path, double seconds) { testing::WriteSilentWav(content / path, seconds); }
 
     /// From the objective to play: presses OK.
     void Play() { ASSERT_TRUE(Obj("Canvas/Objective/Ok")->GetComponent<Button>()->Press()); }
