@@ -12,6 +12,9 @@
 #include <string>
 
 #include "game/GameTypes.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -561,31 +564,59 @@ TEST_F(WifeTest, ATouchFromBehindTurnsHerToHimAlertBeatThenTheCatchOnlyWhilePlay
 }
 
 TEST_F(WifeTest, CameraRigShowsTheActiveViewAndSwitchesToAnotherOne) {
-    wife = MakeWife(false);
-    GameObject* rig = world.CreateObject("Rig");
-    rig->SetActive(false);
-    for (int i = 0; i < 3; ++i) {
-        GameObject* view = world.CreateObject("View" + std::to_string(i), rig);
-        view->SetActive(false);
-        wife->wifeCameraViews.emplace_back(view);
+    // Two views as the wife's prefab has them, and three.
+    for (int views : {2, 3}) {
+        SCOPED_TRACE(std::to_string(views) + " views");
+        wife = MakeWife(false);
+        GameObject* rig = world.CreateObject("Rig");
+        rig->SetActive(false);
+        for (int i = 0; i < views; ++i) {
+            GameObject* view = world.CreateObject("View" + std::to_string(i), rig);
+            view->SetActive(false);
+            wife->wifeCameraViews.emplace_back(view);
+        }
+        wife->wifeCamera.Reset(rig);
+        wife->_CameraViewIndex = 1;
+        wife->EnableWifeCamera(true);
+        EXPECT_TRUE(rig->ActiveSelf());
+        EXPECT_TRUE(wife->wifeCameraViews[1]->ActiveSelf());
+        EXPECT_FALSE(wife->wifeCameraViews[0]->ActiveSelf());
+        for (int i = 0; i < 20; ++i) {
+            int before = wife->_CameraViewIndex;
+            wife->ChangeWifeCameraView();
+            ASSERT_NE(wife->_CameraViewIndex, before);
+            int active = 0;
+            for (auto& v : wife->wifeCameraViews) active += v->ActiveSelf() ? 1 : 0;
+            ASSERT_EQ(active, 1);
+            ASSERT_TRUE(wife->wifeCameraViews[static_cast<size_t>(wife->_CameraViewIndex)]->ActiveSelf());
+        }
+        wife->EnableWifeCamera(false);
+        EXPECT_FALSE(rig->ActiveSelf());
     }
-    wife->wifeCamera.Reset(rig);
-    wife->_CameraViewIndex = 1;
-    wife->EnableWifeCamera(true);
-    EXPECT_TRUE(rig->ActiveSelf());
-    EXPECT_TRUE(wife->wifeCameraViews[1]->ActiveSelf());
-    EXPECT_FALSE(wife->wifeCameraViews[0]->ActiveSelf());
-    for (int i = 0; i < 20; ++i) {
-        int before = wife->_CameraViewIndex;
-        wife->ChangeWifeCameraView();
-        ASSERT_NE(wife->_CameraViewIndex, before);
-        int active = 0;
-        for (auto& v : wife->wifeCameraViews) active += v->ActiveSelf() ? 1 : 0;
-        ASSERT_EQ(active, 1);
-        ASSERT_TRUE(wife->wifeCameraViews[static_cast<size_t>(wife->_CameraViewIndex)]->ActiveSelf());
+}
+
+TEST_F(WifeTest, CaughtSheHoldsHerCatchingPose) {
+    InstallAnimation(world);
+    wife = MakeWife(true);
+    std::string error;
+    auto controller = AnimatorController::Load(std::string(TIPTOE_CONTENT_DIR) + "/anim/wife.json", error);
+    ASSERT_TRUE(controller) << error;
+    auto* animator = wife->Object().AddComponent<Animator>();
+    animator->SetController(controller);
+    wife->animator.Reset(animator);
+    wife->reactionTime = 0.2f;
+    wife->catchDistance = 2.0f;
+    wife->SetWaypoints(Waypoints({{0, 0, -12}, {6, 0, -12}}));
+    Bake();
+    PlaceHusband({0.5f, 1.0f, -5.8f});
+    LogCapture log;
+    ASSERT_TRUE(RunUntil([&] { return Caught(log); }, 5.0f));
+    // The fail sequence takes seconds: all along she keeps the pose, not her walk or her idle.
+    for (int i = 0; i < 4; ++i) {
+        Run(0.5f);
+        EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Catch"))
+            << "after " << (i + 1) * 0.5f << " s: " << animator->GetCurrentAnimatorStateInfo().name;
     }
-    wife->EnableWifeCamera(false);
-    EXPECT_FALSE(rig->ActiveSelf());
 }
 
 }  // namespace
