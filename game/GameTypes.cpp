@@ -31,6 +31,7 @@
 #include "game/rewards/RewardedAdsController.h"
 #include "game/rewards/VideoRewardPanel.h"
 #include "game/ui/ControlHints.h"
+#include "game/ui/LevelHintText.h"
 #include "game/ui/CoinMove.h"
 #include "game/ui/RadarArrows.h"
 #include "game/ui/GameCompleteScript.h"
@@ -108,6 +109,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Register<CoinMove>("CoinMove");
     registry.Register<RadarArrows>("RadarArrows");
     registry.Register<ControlHints>("ControlHints");
+    registry.Register<LevelHintText>("LevelHintText");
     registry.Register<GamePlayUIManager>("GamePlayUIManager");
     registry.Register<GameCompleteScript>("GameCompleteScript");
     registry.Register<GameOverScript>("GameOverScript");

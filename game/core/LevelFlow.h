@@ -61,6 +61,8 @@ public:
     virtual GameObject* WifeDistractionPoint() const = 0;
     /// The objective text of a mode's level in the texts catalogue; empty when it has none.
     virtual std::optional<std::string> LevelObjective(int mode, int level) const = 0;
+    /// The hint text of a mode's level in the texts catalogue; empty when it has none.
+    virtual std::optional<std::string> LevelHint(int mode, int level) const = 0;
 
 protected:
     ~LevelFlow() = default;

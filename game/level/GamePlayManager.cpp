@@ -221,6 +221,12 @@ std::optional<std::string> GamePlayManager::LevelObjective(int mode, int level) 
     return data->levelObjectives;
 }
 
+std::optional<std::string> GamePlayManager::LevelHint(int mode, int level) const {
+    const LevelData* data = levelsData ? levelsData->Find(mode, level) : nullptr;
+    if (!data) return std::nullopt;
+    return data->levelHints;
+}
+
 void GamePlayManager::SetGameToPlay(int no) {
     gameStartFlag = gamePauseFlag = gameOverFlag = gameCompleteFlag = false;
     switch (no) {

@@ -132,6 +132,7 @@ public:
     GameObject* PlayArea() const override;
     GameObject* WifeDistractionPoint() const override;
     std::optional<std::string> LevelObjective(int mode, int level) const override;
+    std::optional<std::string> LevelHint(int mode, int level) const override;
 
     static void Register(TypeBuilder<GamePlayManager>& type);
 
