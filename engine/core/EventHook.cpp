@@ -60,17 +60,7 @@ void EventHook::Invoke() const {
         }
     }
     running[slot].call = nullptr;
-    auto listeners = listeners_;
-    for (auto& [id, listener] : listeners) listener();
-}
-
-uint64_t EventHook::AddListener(std::function<void()> listener) {
-    listeners_.emplace_back(++lastId_, std::move(listener));
-    return lastId_;
-}
-
-void EventHook::RemoveListener(uint64_t id) {
-    std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
+    listeners_.Emit();
 }
 
 namespace {

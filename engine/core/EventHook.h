@@ -1,6 +1,7 @@
 #pragma once
 // An event hook: calls bound in the scene file (object, component, operation, optional argument),
-// resolved once at load time, plus listeners added at run time that can all be cleared.
+// resolved once at load time, plus listeners connected at run time: Signal subscriptions, each held by
+// whoever connected it.
 //
 // In a scene file a hook is a list of calls:
 //   "onClick": [ {"target": "Canvas/Pause", "op": "SetActive", "arg": false},
@@ -16,6 +17,7 @@
 #include "engine/core/Arg.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -39,22 +41,18 @@ class EventHook {
 public:
     /// Runs the bound calls in order, then the run-time listeners in the order they were added.
     void Invoke() const;
-    /// Adds a run-time listener; returns an id for RemoveListener.
-    uint64_t AddListener(std::function<void()> listener);
-    void RemoveListener(uint64_t id);
-    /// Clears the run-time listeners; the bound calls stay.
-    void RemoveAllListeners() { listeners_.clear(); }
+    /// Connects a run-time listener; it is called as long as the returned Subscription is kept.
+    [[nodiscard]] Subscription Connect(std::function<void()> listener) { return listeners_.Connect(std::move(listener)); }
 
     void AddCall(HookCall call) { calls_.push_back(std::move(call)); }
     /// Drops the bound calls; the run-time listeners stay.
     void ClearCalls() { calls_.clear(); }
     const std::vector<HookCall>& Calls() const { return calls_; }
-    size_t ListenerCount() const { return listeners_.size(); }
+    size_t ListenerCount() const { return listeners_.Count(); }
 
 private:
     std::vector<HookCall> calls_;
-    std::vector<std::pair<uint64_t, std::function<void()>>> listeners_;
-    uint64_t lastId_ = 0;
+    Signal<> listeners_;
 };
 
 /// Calls one bound call now; false when its target is gone.

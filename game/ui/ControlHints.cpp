@@ -198,7 +198,7 @@ void ControlHints::Show(std::string action, const std::string& words) {
     if (action == "use") {
         // Whichever device presses the action button, the point's own hook tells that it was used.
         usedHook_ = OfferedActionHook(usedOwner_);
-        if (usedHook_) usedListener_ = usedHook_->AddListener([this] { used_ = true; });
+        if (usedHook_) usedListener_ = usedHook_->Connect([this] { used_ = true; });
     }
     if (Text* text = BoxText()) text->SetText(words);
     if (GameObject* box = Box()) box->SetActive(true);
@@ -215,7 +215,7 @@ void ControlHints::Hide() {
     if (current_.empty()) return;
     if (timer_) StopRoutine(timer_);
     timer_ = {};
-    if (usedOwner_ && usedHook_) usedHook_->RemoveListener(usedListener_);
+    usedListener_.Reset();
     usedOwner_ = {};
     usedHook_ = nullptr;
     Text* text = BoxText();

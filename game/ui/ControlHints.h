@@ -22,6 +22,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -82,7 +83,7 @@ private:
     Before before_;
     Ref<Component> usedOwner_;
     EventHook* usedHook_ = nullptr;
-    uint64_t usedListener_ = 0;
+    Subscription usedListener_;
     bool used_ = false;
     RoutineHandle timer_;
 };

@@ -322,38 +322,36 @@ Routine GamePlayUIManager::NotificationRoutine(std::string msg) {
     SetActive(notification, false);
 }
 
-void GamePlayUIManager::Bind(const Ref<Button>& button, std::function<void()> listener) const {
+void GamePlayUIManager::Bind(const Ref<Button>& button, Subscription& click, std::function<void()> listener) {
     if (!button) return;
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener(std::move(listener));
+    click = button->onClick.Connect(std::move(listener));
     // Bound while the play controls are hidden (the player still looks about under a fade), it shows
     // with them.
     button->Object().SetActive(playControlsShown_);
 }
 
 namespace {
-void Unbind(const Ref<Button>& button) {
-    if (!button) return;
-    button->onClick.RemoveAllListeners();
-    button->Object().SetActive(false);
+void Unbind(const Ref<Button>& button, Subscription& click) {
+    click.Reset();
+    if (button) button->Object().SetActive(false);
 }
 }  // namespace
 
 void GamePlayUIManager::AddPickDropActionListener(std::function<void()> listenerMethod) {
-    Bind(pickAndDropBtn, std::move(listenerMethod));
+    Bind(pickAndDropBtn, pickDropClick_, std::move(listenerMethod));
 }
 void GamePlayUIManager::RemovePickDropActionListener() {
-    Unbind(pickAndDropBtn);
+    Unbind(pickAndDropBtn, pickDropClick_);
 }
 void GamePlayUIManager::SetPickDropLabel(const std::string& label) {
     if (!pickAndDropBtn) return;
     if (Text* text = pickAndDropBtn->Object().GetComponentInChildren<Text>(true)) text->SetText(label);
 }
 void GamePlayUIManager::AddGenericActionListener(std::function<void()> listenerMethod) {
-    Bind(actionBtn, std::move(listenerMethod));
+    Bind(actionBtn, actionClick_, std::move(listenerMethod));
 }
 void GamePlayUIManager::RemoveGenericActionListener() {
-    Unbind(actionBtn);
+    Unbind(actionBtn, actionClick_);
 }
 
 // ---------------------------------------------------------------- play controls

@@ -78,13 +78,13 @@ public:
     void ShowNotificationMsg(std::string msg);
     /// Makes `listenerMethod` the one run-time listener of the pick-and-drop button and shows it.
     void AddPickDropActionListener(std::function<void()> listenerMethod);
-    /// Clears the pick-and-drop button's run-time listeners and hides it.
+    /// Drops this interface's listener of the pick-and-drop button and hides it.
     void RemovePickDropActionListener();
     /// The pick-and-drop button's words: what a tap does now ("Pick up", "Drop").
     void SetPickDropLabel(const std::string& label);
     /// Makes `listenerMethod` the one run-time listener of the action button and shows it.
     void AddGenericActionListener(std::function<void()> listenerMethod);
-    /// Clears the action button's run-time listeners and hides it.
+    /// Drops this interface's listener of the action button and hides it.
     void RemoveGenericActionListener();
     /// Activates the fading panel, which fades in by itself.
     void ShowFadingPanel();
@@ -124,7 +124,10 @@ private:
     void HoldPlayerView(const LevelFlow& flow);
     void ReleasePlayerView();
 
-    void Bind(const Ref<Button>& button, std::function<void()> listener) const;
+    /// Makes `listener` this interface's one run-time listener of `button` (held in `click`) and shows
+    /// the button with the play controls.
+    void Bind(const Ref<Button>& button, Subscription& click, std::function<void()> listener);
+    Subscription pickDropClick_, actionClick_;
     GameObject* InventoryStrip() const;
 
     bool playControlsShown_ = true;

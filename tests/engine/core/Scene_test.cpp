@@ -137,7 +137,7 @@ TEST_F(SceneTest, HooksCallBoundOperationsWithTheirArguments) {
     auto* a = world.Find("A")->GetComponent<Door>();
     auto* b = world.Find("B")->GetComponent<Door>();
     int listened = 0;
-    a->onOpened.AddListener([&] { ++listened; });
+    Subscription listener = a->onOpened.Connect([&] { ++listened; });
     a->Open();
     EXPECT_TRUE(b->locked);
     EXPECT_EQ(b->lastText, "hello");
@@ -146,7 +146,7 @@ TEST_F(SceneTest, HooksCallBoundOperationsWithTheirArguments) {
     EXPECT_FALSE(world.Find("C")->ActiveSelf());
     EXPECT_EQ(listened, 1);
 
-    a->onOpened.RemoveAllListeners();  // run-time listeners go, bound calls stay
+    listener.Reset();  // the run-time listener goes, the bound calls stay
     a->Open();
     EXPECT_EQ(listened, 1);
     EXPECT_EQ(b->opened, 10);

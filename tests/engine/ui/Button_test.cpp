@@ -28,7 +28,7 @@ protected:
 
 TEST_F(ButtonTest, PressAndReleaseOverItRunsBoundCallsThenListeners) {
     std::vector<std::string> order;
-    button->onClick.AddListener([&] { order.push_back(status->text); });
+    Subscription heard = button->onClick.Connect([&] { order.push_back(status->text); });
     input->InjectPointerDown(Vec2(640, 360));
     Frame();
     EXPECT_TRUE(button->Pressed());
@@ -48,13 +48,16 @@ TEST_F(ButtonTest, ReleaseOutsideCancelsTheClick) {
     EXPECT_EQ(status->text, "idle");
 }
 
-TEST_F(ButtonTest, ClearedListenersGoButBoundCallsStay) {
-    int listened = 0;
-    button->onClick.AddListener([&] { ++listened; });
-    button->onClick.AddListener([&] { ++listened; });
-    button->onClick.RemoveAllListeners();
+TEST_F(ButtonTest, AListenerGoesWithItsSubscriptionButBoundCallsStay) {
+    int kept = 0, dropped = 0;
+    Subscription keep = button->onClick.Connect([&] { ++kept; });
+    { Subscription gone = button->onClick.Connect([&] { ++dropped; }); }
+    Subscription reset = button->onClick.Connect([&] { ++dropped; });
+    reset.Reset();
+    EXPECT_EQ(button->onClick.ListenerCount(), 1u);
     EXPECT_TRUE(button->Press());
-    EXPECT_EQ(listened, 0);
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(dropped, 0);
     EXPECT_EQ(status->text, "clicked");
 }
 

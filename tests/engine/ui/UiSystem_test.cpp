@@ -64,7 +64,7 @@ TEST_F(HitTest, TopmostCatchingGraphicWins) {
 
 TEST_F(HitTest, NonInteractableGroupCatchesThePressButClicksNothing) {
     int clicks = 0;
-    Get<Button>("Canvas/Over")->onClick.AddListener([&] { ++clicks; });
+    Subscription heard = Get<Button>("Canvas/Over")->onClick.Connect([&] { ++clicks; });
     auto* group = world.Find("Canvas/Over")->AddComponent<CanvasGroup>();
     group->interactable = false;
     UiSystem::Hit h = ui->Raycast(Vec2(700, 360));

@@ -176,7 +176,7 @@ TEST_F(MenuTest, AchievementsFollowTheModeOfTheirIndexAndUnlockStrictlyAboveThei
         EXPECT_EQ(ButtonAt(("Achievements/B" + std::to_string(i)).c_str())->interactable, unlocked[i]);
     }
     int coins = PlayerPrefsHandler::Coins();
-    ButtonAt("Achievements/B1")->onClick.AddListener(
+    Subscription claim = ButtonAt("Achievements/B1")->onClick.Connect(
         [this] { Obj("Achievements")->GetComponent<AchievementsScript>()->ClaimBtnClicked(1); });
     EXPECT_TRUE(ButtonAt("Achievements/B1")->Press());
     EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, 200);

@@ -30,8 +30,8 @@ protected:
         coin = coinObject->AddComponent<CoinMove>();
         coin->animationCurve = AnimationCurve({{0, 0}, {0.5f, 1}, {1, 0}});
         coin->directionFactor = -1;
-        coin->OnStart.AddListener([this] { events.push_back("start"); });
-        coin->OnComplete.AddListener([this] {
+        started = coin->OnStart.Connect([this] { events.push_back("start"); });
+        completed = coin->OnComplete.Connect([this] {
             events.push_back("complete");
             landed = CoinAt();
         });
@@ -47,6 +47,7 @@ protected:
     GameObject* coinObject = nullptr;
     CoinMove* coin = nullptr;
     std::vector<std::string> events;
+    Subscription started, completed;
     Vec2 landed{-1.0f};
 };
 

@@ -26,6 +26,7 @@ protected:
     Text* text = nullptr;
     TypeDialouge* typer = nullptr;
     std::vector<std::string> events;
+    Subscription started, ended;
 
     void Make(const std::string& line) {
         GameObject* o = world.CreateObject("Line");
@@ -34,8 +35,8 @@ protected:
         typer = o->AddComponent<TypeDialouge>();
         typer->txt.Reset(text);
         typer->dialogue = line;
-        typer->dialogueStarted.AddListener([this] { events.push_back("started at " + Now()); });
-        typer->dialogueEnded.AddListener([this] { events.push_back("ended at " + Now()); });
+        started = typer->dialogueStarted.Connect([this] { events.push_back("started at " + Now()); });
+        ended = typer->dialogueEnded.Connect([this] { events.push_back("ended at " + Now()); });
         o->SetActive(true);
     }
     std::string Now() {
