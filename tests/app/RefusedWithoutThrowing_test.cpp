@@ -1,6 +1,6 @@
 // The web build compiles every catch away, so a throw stops the page: bad text from outside (scene,
-// level index, mesh and scene-list files, message lists, flags, script values) is refused with its
-// message and without a C++ throw on the way. Every throw in this program is counted.
+// level index, mesh, scene-list and animator files, message lists, flags, script values) is refused
+// with its message and without a C++ throw on the way. Every throw in this program is counted.
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -113,6 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "intValue is not a 32-bit whole number"},
         BadText{"message number too large", [] { return MessageError(R"({"intValue": 3000000000})"); },
                 "intValue is not a 32-bit whole number"},
+        BadText{"animator controller of the wrong kind", [] {
+                    std::string error;
+                    auto controller = AnimatorController::Parse(nlohmann::json::parse(
+                        R"({"states": [{"name": "Idle", "clip": {"tracks": [{"property": "position", "keys": [[0, [0, "up", 0]]]}]}}]})"), error);
+                    EXPECT_EQ(controller, nullptr);
+                    return error;
+                },
+                "/states/0/clip/tracks/0/keys/0/1/1: expected a number"},
+        BadText{"animator controller element index too large", [] {
+                    std::string error;
+                    EXPECT_EQ(AnimatorController::Parse(nlohmann::json::parse(
+                        R"({"states": [{"name": "A", "clip": {"tracks": [{"property": "field:Lamp.colour[99999999999]", "keys": [[0, 1]]}]}}]})"), error), nullptr);
+                    return error;
+                },
+                "an element index is written [0], [1]..."},
         BadText{"flag with a bad number", [] {
                     AppOptions options;
                     auto errors = ParseOptions({"--frame-time", "fast"}, options);
