@@ -7,7 +7,8 @@
 //
 // --compare takes turns between the renderer with its savings off (the opaque surfaces in texture order,
 // every room drawn) and on, shadows on both sides, instead of shadows off and on. Every block also counts
-// the fragment shader's invocations of one frame (the driver's pipeline statistics, where it has them).
+// the fragment shader's invocations of one frame (the driver's pipeline statistics, where it has them),
+// pass by pass; the passes of the first side (the game's settings) are printed under each level.
 // --aa takes turns between the level's multisampling and none.
 //
 // Needs an X display (run it under `xvfb-run -a -s '-screen 0 1280x720x24'` on a machine without one).
@@ -19,8 +20,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <epoxy/gl.h>
 
 #include "game/GameTypes.h"
 #include "app/RealtimeHost.h"
@@ -120,30 +119,29 @@ int main(int argc, char** argv) {
     for (Light* l : world.FindObjectsOfType<Light>())
         if (!l->IsLamp() && !sun) sun = l;
 
-    // The fragment shader's invocations in one frame, from the driver's own counter (-1 without one).
-    const bool counter = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
-    GLuint query = 0;
-    if (counter) glGenQueries(1, &query);
-    auto countedFrame = [&]() -> double {
-        if (!counter) {
-            frame();
-            return -1.0;
-        }
-        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
-        frame();
-        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
-        GLuint64 n = 0;
-        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
-        return static_cast<double>(n);
-    };
     Renderer& renderer = *host->GetRenderer();
     const RenderOptions saved = renderer.Options();
+    // The fragment shader's invocations of one frame, pass by pass, from the driver's own counter (the
+    // renderer's pipeline-statistics queries around each pass; not counted without the counter).
+    auto countedFrame = [&]() -> RenderStats::Fragments {
+        renderer.Options().countFragments = true;
+        frame();
+        renderer.Options().countFragments = false;
+        return renderer.Stats().fragments;
+    };
     // Side A and side B take turns in short blocks, so a change in the machine's load while the benchmark
     // runs falls on both sides alike and the difference stays readable on a busy machine. Without
     // --compare the sides are the sun's shadows on and off, with it the renderer's savings on and off.
     struct Side {
         std::vector<double> ms, fragments;
+        std::vector<RenderStats::Fragments> passes;
         int calls = 0, roomCulled = 0;
+        // The median of one pass's counts over the counted frames.
+        double Pass(uint64_t RenderStats::Fragments::*field) const {
+            std::vector<double> v;
+            for (const auto& p : passes) v.push_back(static_cast<double>(p.*field));
+            return Median(v);
+        }
     };
     auto setSide = [&](bool a) {
         if (compare) {
@@ -161,7 +159,9 @@ int main(int argc, char** argv) {
             Side& side = sideA ? a : b;
             setSide(sideA);
             for (int i = 0; i < kSettle; ++i) frame();
-            side.fragments.push_back(countedFrame());
+            const RenderStats::Fragments counts = countedFrame();
+            side.fragments.push_back(counts.counted ? static_cast<double>(counts.Total()) : -1.0);
+            side.passes.push_back(counts);
             auto last = Clock::now();
             for (int i = 0; i < kBlock; ++i) {
                 frame();
@@ -203,9 +203,16 @@ int main(int argc, char** argv) {
                         q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, msB, b.calls, fragB,
                         fragB / pixels, msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
         }
+        // Where the fragments of side A (the game's own settings) go.
+        using F = RenderStats::Fragments;
+        std::printf("  passes quality=%d: shadow=%.0f target=%.0f opaque=%.0f transparent=%.0f present=%.0f "
+                    "overlay=%.0f (per screen pixel: %.2f %.2f %.2f %.2f %.2f %.2f)\n",
+                    q, a.Pass(&F::shadow), a.Pass(&F::target), a.Pass(&F::opaque), a.Pass(&F::transparent),
+                    a.Pass(&F::present), a.Pass(&F::overlay), a.Pass(&F::shadow) / pixels,
+                    a.Pass(&F::target) / pixels, a.Pass(&F::opaque) / pixels, a.Pass(&F::transparent) / pixels,
+                    a.Pass(&F::present) / pixels, a.Pass(&F::overlay) / pixels);
         std::fflush(stdout);
     }
-    if (query) glDeleteQueries(1, &query);
     world.Clear();
     host.reset();
     PlayerPrefs::Attach(nullptr);

@@ -10,7 +10,12 @@ using namespace render_detail;
 void Renderer::Impl::DrawItems(const Mat4& viewProj, const Vec4& viewport, FrameRecord::Pass* pass) {
     glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     ItemClip clip{viewport};
-    DrawOpaque(clip, pass);
+    // A target camera's lists are counted as one, around the whole camera.
+    {
+        FragmentCount count(*this, drawingScreen ? &stats.fragments.opaque : nullptr);
+        DrawOpaque(clip, pass);
+    }
+    FragmentCount count(*this, drawingScreen ? &stats.fragments.transparent : nullptr);
     DrawTransparent(clip, pass);
     glDisable(GL_SCISSOR_TEST);
 }

@@ -137,6 +137,9 @@ bool Renderer::Impl::Init(std::string& error) {
     glBindVertexArray(0);
 
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+#ifdef GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+    if (!gles && epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) glGenQueries(1, &fragmentQuery);
+#endif
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up the renderer";
         return false;
@@ -178,6 +181,8 @@ void Renderer::Impl::Release() {
     glDeleteProgram(lit.id);
     glDeleteProgram(depth.id);
     glDeleteProgram(overlay.id);
+    if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
+    fragmentQuery = 0;
     ready = false;
 }
 

@@ -22,6 +22,25 @@ std::atomic<unsigned> gNextContext{1};
 
 }  // namespace
 
+#ifdef GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+Renderer::Impl::FragmentCount::FragmentCount(Impl& impl, uint64_t* into) : impl_(impl) {
+    if (!into || !impl.options.countFragments || !impl.fragmentQuery) return;
+    into_ = into;
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, impl.fragmentQuery);
+}
+
+Renderer::Impl::FragmentCount::~FragmentCount() {
+    if (!into_) return;
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(impl_.fragmentQuery, GL_QUERY_RESULT, &n);
+    *into_ += n;
+}
+#else
+Renderer::Impl::FragmentCount::FragmentCount(Impl& impl, uint64_t*) : impl_(impl) {}
+Renderer::Impl::FragmentCount::~FragmentCount() = default;
+#endif
+
 Renderer::Impl::Impl(World& w, Window& win)
     : world(w), window(win), textures(w.Scenes().ContentRoot()), meshes(w.Scenes().ContentRoot()),
       context(gNextContext++) {}
@@ -32,6 +51,8 @@ void Renderer::Impl::Draw() {
     window.DrawableSize(ww, wh);
     if (ww <= 0 || wh <= 0) return;
     stats = RenderStats{};
+    stats.fragments.counted = options.countFragments && fragmentQuery;
+    RenderStats::Fragments& counts = stats.fragments;
     if (const auto& root = world.Scenes().ContentRoot(); root != meshes.ContentRoot()) {
         meshes.SetContentRoot(root);
         textures.SetContentRoot(root);
@@ -72,15 +93,25 @@ void Renderer::Impl::Draw() {
     BuildRoomGraph();
     if (sun.shadows) {
         FindShadowRooms(order, sw, sh);
+        FragmentCount count(*this, &counts.shadow);
         DrawShadowMap(*view, quality, sun);
     }
     ApplySun(sun, quality);
     CollectLamps();
 
-    DrawTargetCameras(order);
+    {
+        FragmentCount count(*this, &counts.target);
+        DrawTargetCameras(order);
+    }
     DrawScreenCameras(order, sw, sh);
-    PresentScene(sw, sh, ww, wh);
-    DrawOverlay(ww, wh);
+    {
+        FragmentCount count(*this, &counts.present);
+        PresentScene(sw, sh, ww, wh);
+    }
+    {
+        FragmentCount count(*this, &counts.overlay);
+        DrawOverlay(ww, wh);
+    }
     glEnable(GL_DEPTH_TEST);
     recording = nullptr;
 }
@@ -136,8 +167,11 @@ void Renderer::Impl::DrawScreenCameras(const std::vector<Camera*>& order, int sw
     for (size_t i = 0; i < order.size(); ++i) {
         // A camera whose whole picture a later one paints over is not drawn (a scene's idle camera under
         // the player's).
-        if (order[i]->targetTexture.empty() && !(options.skipCoveredCameras && Overdrawn(order, i)))
+        if (order[i]->targetTexture.empty() && !(options.skipCoveredCameras && Overdrawn(order, i))) {
+            drawingScreen = true;
             DrawCamera(*order[i], sw, sh, FrameRecord::PassKind::Screen, nullptr);
+            drawingScreen = false;
+        }
     }
     glBindVertexArray(0);
 }

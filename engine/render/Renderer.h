@@ -4,6 +4,7 @@
 // lighting in linear space written out as sRGB, then the overlay (the interface). It exists only when a window is open; headless worlds have none, and the components
 // (MeshRenderer, Camera, Light) simply find no renderer to join.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,6 +78,18 @@ struct RenderStats {
     int culled = 0;
     /// Renderers left out because their room cannot be seen from the camera (all cameras of the frame).
     int roomCulled = 0;
+    /// The fragment shader's invocations of each part of the frame, from the driver's pipeline statistics;
+    /// filled only while RenderOptions::countFragments is on and the driver has the counter.
+    struct Fragments {
+        bool counted = false;
+        uint64_t shadow = 0;       // the sun's shadow map
+        uint64_t target = 0;       // cameras drawing into textures (the wife's view)
+        uint64_t opaque = 0;       // the screen cameras' opaque surfaces
+        uint64_t transparent = 0;  // the screen cameras' see-through surfaces
+        uint64_t present = 0;      // the view's resolve and scaling into the window
+        uint64_t overlay = 0;      // the interface
+        uint64_t Total() const { return shadow + target + opaque + transparent + present + overlay; }
+    } fragments;
 };
 
 /// Switches for measuring what each part of the drawing saves (the benchmarks turn them off and on in
@@ -90,6 +103,9 @@ struct RenderOptions {
     bool skipCoveredCameras = true;
     /// The quality level's multisampling (off: one sample a pixel whatever the level asks).
     bool multisample = true;
+    /// Count the fragment shader's invocations of each pass into RenderStats::fragments (a benchmark's
+    /// switch: each count waits for the driver to finish the pass).
+    bool countFragments = false;
 };
 
 class Renderer : public Subsystem {

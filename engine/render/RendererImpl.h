@@ -196,6 +196,22 @@ struct Renderer::Impl {
     RenderOptions options;
     FrameRecord* capture = nullptr;
     FrameRecord* recording = nullptr;
+    GLuint fragmentQuery = 0;  // the pipeline-statistics query of RenderOptions::countFragments
+    bool drawingScreen = false;  // the camera being drawn is a screen one (its lists count apart)
+
+    // Adds the fragment shader's invocations of what is drawn in its lifetime to `into` (when counting;
+    // null counts nothing, for a part inside a counted one: the driver's queries do not nest).
+    class FragmentCount {
+    public:
+        FragmentCount(Impl& impl, uint64_t* into);
+        ~FragmentCount();
+        FragmentCount(const FragmentCount&) = delete;
+        FragmentCount& operator=(const FragmentCount&) = delete;
+
+    private:
+        Impl& impl_;
+        uint64_t* into_ = nullptr;
+    };
 
 
     // Drawing is cut to the part of the screen an item's room is seen through; this keeps what the
