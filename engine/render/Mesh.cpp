@@ -164,6 +164,7 @@ void Mesh::ComputeBounds() {
     if (positions.empty()) {
         boundsCenter = Vec3(0.0f);
         boundsRadius = 0.0f;
+        boundsHalfSize = Vec3(0.0f);
         return;
     }
     Vec3 lo = positions[0], hi = positions[0];
@@ -176,6 +177,7 @@ void Mesh::ComputeBounds() {
         for (const BlendShape& s : blendShapes) grow(positions[i] + s.offsets[i]);
     }
     boundsCenter = (lo + hi) * 0.5f;
+    boundsHalfSize = (hi - lo) * 0.5f;
     boundsRadius = glm::length(hi - lo) * 0.5f;
 }
 

@@ -41,10 +41,12 @@ public:
     /// Centre and radius of a sphere holding every vertex (and every blend-shape extreme).
     Vec3 boundsCenter{0.0f};
     float boundsRadius = 0.0f;
+    /// Half the size of the box round boundsCenter that holds them (the sphere is round this box).
+    Vec3 boundsHalfSize{0.0f};
 
     /// Computes smooth normals from the faces (for meshes authored without them).
     void ComputeNormals();
-    /// Recomputes boundsCenter and boundsRadius.
+    /// Recomputes boundsCenter, boundsRadius and boundsHalfSize.
     void ComputeBounds();
     /// Positions and normals with the blend shapes applied at the given weights (0..100 each).
     void Blend(const std::vector<float>& weights, std::vector<Vec3>& positionsOut,

@@ -49,6 +49,16 @@ bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
     return true;
 }
 
+/// The world box round a mesh's bounds box as the model matrix places it (a cube round the sphere for a
+/// mesh whose box is not known).
+RoomBox WorldBox(const Mesh& mesh, const Mat4& model) {
+    const Vec3 half = mesh.boundsHalfSize == Vec3(0.0f) ? Vec3(mesh.boundsRadius) : mesh.boundsHalfSize;
+    const Vec3 c = Vec3(model * Vec4(mesh.boundsCenter, 1.0f));
+    const Vec3 extent = glm::abs(Vec3(model[0])) * half.x + glm::abs(Vec3(model[1])) * half.y +
+                        glm::abs(Vec3(model[2])) * half.z;
+    return {c - extent, c + extent};
+}
+
 }  // namespace
 
 void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bool casters) {
@@ -105,7 +115,11 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
         const bool filed = view.active && r->roomId >= 0 && static_cast<size_t>(r->roomId) < roomGraph.rooms.size() &&
                            roomGraph.rooms[static_cast<size_t>(r->roomId)].present;
         if (view.active) {
-            const bool seen = filed ? view.Seen(roomGraph, r->roomId) : view.SeenLoose(roomGraph, center, radius);
+            // What stands in no room (the stairs, from the hall up into the gallery) shows only through the
+            // seen rooms its box reaches into: drawn whole, it covered the screen behind the walls of the
+            // room in view.
+            if (!filed) clip = view.LooseRect(roomGraph, WorldBox(*mesh, model));
+            const bool seen = filed ? view.Seen(roomGraph, r->roomId) : !clip.Empty();
             if (!seen || (filed && !SphereVisible(planesOf(r->roomId), center, radius))) {
                 ++stats.roomCulled;
                 continue;

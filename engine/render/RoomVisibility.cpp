@@ -8,10 +8,12 @@ bool RoomBox::Contains(const Vec3& p) const {
     return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
 }
 
-bool RoomBox::TouchesSphere(const Vec3& c, float r) const {
-    Vec3 nearest = glm::clamp(c, min, max);
-    Vec3 d = c - nearest;
-    return glm::dot(d, d) <= r * r;
+bool RoomBox::Touches(const RoomBox& o) const {
+    return glm::all(glm::lessThanEqual(o.min, max)) && glm::all(glm::greaterThanEqual(o.max, min));
+}
+
+bool RoomBox::Holds(const RoomBox& o) const {
+    return glm::all(glm::greaterThanEqual(o.min, min)) && glm::all(glm::lessThanEqual(o.max, max));
 }
 
 int RoomGraph::RoomAt(const Vec3& p) const {
@@ -165,22 +167,29 @@ bool RoomView::LampSeen(const RoomGraph& graph, int room) const {
     return false;
 }
 
-bool RoomView::SeenLoose(const RoomGraph& graph, const Vec3& center, float radius) const {
-    if (!active) return true;
-    // With no outside room, what stands in no box is drawn: nothing says where it is.
-    bool outsideSeen = true;
+ScreenRect RoomView::LooseRect(const RoomGraph& graph, const RoomBox& bounds) const {
+    if (!active) return ScreenRect::Full();
+    // A line from the eye reaches a point in a room's box only through that room's openings, so it lands
+    // in the room's rectangle; a point in no box is seen through the outside's.
+    ScreenRect rect;
+    bool withinOneBox = false, outsideKnown = false;
+    ScreenRect outside;
     for (size_t i = 0; i < graph.rooms.size(); ++i) {
         const RoomGraph::Room& room = graph.rooms[i];
-        if (room.present && room.boxes.empty()) outsideSeen = outsideSeen && !seen[i].Empty();
-    }
-    for (size_t i = 0; i < graph.rooms.size(); ++i) {
-        const RoomGraph::Room& room = graph.rooms[i];
-        if (!room.present || seen[i].Empty()) continue;
+        if (!room.present) continue;
+        if (room.boxes.empty()) {
+            outsideKnown = true;
+            outside.Add(seen[i]);
+            continue;
+        }
         for (const RoomBox& b : room.boxes) {
-            if (b.TouchesSphere(center, radius)) return true;
+            if (!b.Touches(bounds)) continue;
+            rect.Add(seen[i]);
+            withinOneBox = withinOneBox || b.Holds(bounds);
         }
     }
-    return outsideSeen && graph.InNoBox(center);
+    if (!withinOneBox) rect.Add(outsideKnown ? outside : ScreenRect::Full());
+    return rect;
 }
 
 }  // namespace tiptoe

@@ -19,7 +19,8 @@ struct RoomBox {
     Vec3 min{0.0f};
     Vec3 max{0.0f};
     bool Contains(const Vec3& p) const;
-    bool TouchesSphere(const Vec3& c, float r) const;
+    bool Touches(const RoomBox& o) const;
+    bool Holds(const RoomBox& o) const;
 };
 
 struct RoomGraph {
@@ -73,9 +74,10 @@ struct RoomView {
     static RoomView Compute(const RoomGraph& graph, const Mat4& viewProj, const Vec3& eye);
     /// True when the room is seen, when there is no answer for it, or for -1 (filed under no room).
     bool Seen(const RoomGraph& graph, int room) const;
-    /// Whether something filed under no room, with this bounding sphere, can be seen: it touches a seen
-    /// room's box, or stands outside every box while the outside is seen.
-    bool SeenLoose(const RoomGraph& graph, const Vec3& center, float radius) const;
+    /// The part of the screen something filed under no room, with this world box, can show in: the seen
+    /// rooms' parts whose boxes it touches, and the outside's part unless it lies within one room's box
+    /// (the whole screen when there is no outside room to say where the rest is seen). Empty: unseen.
+    ScreenRect LooseRect(const RoomGraph& graph, const RoomBox& bounds) const;
     /// Whether a lamp in `room` can light anything seen: its room or one next to it is seen.
     bool LampSeen(const RoomGraph& graph, int room) const;
 };

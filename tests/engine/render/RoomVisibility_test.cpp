@@ -117,17 +117,50 @@ TEST(RoomVisibility, WithoutARoomForTheEyeNothingIsCulled) {
     const RoomView view = RoomView::Compute(plan, Looking(eye, {-8.0f, 1.5f, 1.8f}), eye);
     EXPECT_FALSE(view.active);
     EXPECT_TRUE(view.Seen(plan, kC));
-    EXPECT_TRUE(view.SeenLoose(plan, {10.0f, 1.0f, 1.0f}, 0.5f));
+    const ScreenRect r = view.LooseRect(plan, {{9.5f, 0.5f, 0.5f}, {10.5f, 1.5f, 1.5f}});
+    EXPECT_TRUE(r.x0 == -1.0f && r.y0 == -1.0f && r.x1 == 1.0f && r.y1 == 1.0f);
 }
 
-TEST(RoomVisibility, ThingsInNoRoomAreSeenWhenTheyTouchASeenRoom) {
+// Something filed under no room (the stairs, reaching from one room into another) shows through the seen
+// rooms its box reaches into, and only through their part of the screen.
+TEST(RoomVisibility, ThingsInNoRoomShowThroughTheSeenRoomsTheyReachInto) {
     const RoomGraph plan = Plan();
     const Vec3 eye{1.0f, 1.5f, 1.5f};
     const RoomView view = RoomView::Compute(plan, Looking(eye, {5.0f, 1.5f, 1.5f}), eye);  // A and B seen
-    EXPECT_TRUE(view.SeenLoose(plan, {6.0f, 1.0f, 2.0f}, 0.5f)) << "inside B";
-    EXPECT_TRUE(view.SeenLoose(plan, {8.3f, 1.0f, 2.0f}, 0.5f)) << "in C's doorway, reaching into B";
-    EXPECT_FALSE(view.SeenLoose(plan, {10.0f, 1.0f, 2.0f}, 0.5f)) << "inside C";
-    EXPECT_FALSE(view.SeenLoose(plan, {-3.0f, 1.0f, 2.0f}, 0.5f)) << "outside, which is not seen";
+    const ScreenRect door = view.seen[kB];
+    ASSERT_FALSE(door.Empty());
+    ASSERT_LT(door.x1 - door.x0, 1.0f);  // the door is a part of the screen, not all of it
+    auto same = [](const ScreenRect& a, const ScreenRect& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    struct Case {
+        const char* what;
+        RoomBox bounds;
+        ScreenRect expected;
+    };
+    const Case cases[] = {
+        {"inside B: through B's door only", {{5.5f, 0.5f, 1.5f}, {6.5f, 1.5f, 2.5f}}, door},
+        {"across the wall from B into A, the eye's room: all of the screen", {{3.5f, 0.5f, 1.5f}, {4.5f, 1.5f, 2.5f}},
+         ScreenRect::Full()},
+        {"from B into C's doorway: B's part (C is not seen)", {{7.8f, 0.5f, 3.0f}, {8.8f, 1.5f, 3.8f}}, door},
+        {"out of B's box into the outside, which is not seen: B's part", {{5.5f, 0.5f, 3.5f}, {6.5f, 1.5f, 4.5f}},
+         door},
+        {"inside C: nowhere", {{9.5f, 0.5f, 1.5f}, {10.5f, 1.5f, 2.5f}}, ScreenRect{}},
+        {"outside, which is not seen: nowhere", {{-3.5f, 0.5f, 1.5f}, {-2.5f, 1.5f, 2.5f}}, ScreenRect{}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect r = view.LooseRect(plan, c.bounds);
+        if (c.expected.Empty()) {
+            EXPECT_TRUE(r.Empty()) << c.what;
+        } else {
+            EXPECT_TRUE(same(r, c.expected)) << c.what << ": " << r.x0 << " " << r.y0 << " " << r.x1 << " " << r.y1;
+        }
+    }
+    // Looking out of the window from A, the outside's part is where something in no box shows.
+    const Vec3 atWindow{2.0f, 1.5f, 2.0f};
+    const RoomView out = RoomView::Compute(plan, Looking(atWindow, {-5.0f, 1.5f, 2.0f}), atWindow);
+    ASSERT_FALSE(out.seen[kOutside].Empty());
+    EXPECT_TRUE(same(out.LooseRect(plan, {{-3.5f, 0.5f, 1.5f}, {-2.5f, 1.5f, 2.5f}}), out.seen[kOutside]));
 }
 
 }  // namespace
