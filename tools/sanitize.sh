@@ -12,7 +12,8 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$repo/build-sanitize}
+# Absolute: the preloaded library below must be found from every test's own working folder.
+build=$(realpath -m "${1:-$repo/build-sanitize}")
 jobs=${JOBS:-$(nproc)}
 
 # -O1 with line tables only (-g1): the reports still name function, file and line, and the build takes
