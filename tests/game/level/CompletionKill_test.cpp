@@ -107,10 +107,12 @@ TEST_F(CompletionKillTest, NoKillKeepsTheProgressionAndLosesTheCoins) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run of " +
                  std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()) + " us");
     std::mt19937 random(seed);
-    std::uniform_int_distribution<Clock::rep> at(0, whole.count() * 11 / 10);
+    // Up to twice the measured stretch: on a loaded machine the later runs may take longer than the
+    // first, and the kills must still fall on both sides. The last run is killed after the panel.
+    std::uniform_int_distribution<Clock::rep> at(0, whole.count() * 2);
     int before = 0, after = 0;
     for (int run = 0; run < 40; ++run) {
-        const Clock::duration delay(at(random));
+        const Clock::duration delay = run == 39 ? Clock::duration(-1) : Clock::duration(at(random));
         RunChild(file, delay);
         auto saved = PreferenceStore::Open(file);
         const int level = saved->GetInt(Prefs::currentLevelString, 0);
