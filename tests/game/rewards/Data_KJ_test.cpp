@@ -154,11 +154,15 @@ TEST_F(RewardHubTest, LevelUnlockCarriesTheCurrentModesCount) {
     PlayerPrefsHandler::SetMode0_UnlockLevel(7);
     PlayerPrefsHandler::SetMode1_UnlockLevel(3);
     Data_KJ::AdType = 8;
-    for (int mode : {0, 1, 2}) {
+    // Each mode on its own: the count of the mode in play, and mode 2 raises nothing.
+    const std::pair<int, std::vector<std::string>> heard[] = {{0, {"a:level7"}}, {1, {"a:level3"}}, {2, {}}};
+    for (const auto& [mode, expected] : heard) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        journal.clear();
         PlayerPrefsHandler::SetCurrentMode(mode);
         Data_KJ::RewardedAdWatched();
+        EXPECT_EQ(journal, expected);
     }
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:level7", "a:level3"}));  // mode 2 raises nothing
     EXPECT_EQ(AnalyticsHeard(), (std::vector<std::string>(3, "ads:Level Unlock")));
 }
 
