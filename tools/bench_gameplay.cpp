@@ -565,6 +565,12 @@ void Hands(Game& g, int frame) {
     in.SetAxis("Mouse X", phase == 1 ? 0.4f : phase == 3 ? -0.4f : 0.0f);
 }
 
+// The measured frames of each side go through these two, never inlined, so that a profiler can count
+// the play frames alone, without the level's load:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredEngineFrame*' ...
+__attribute__((noinline)) void MeasuredEngineFrame(Game& g) { g.Frame(); }
+__attribute__((noinline)) void MeasuredBareFrame(BareWorld& bare, const FrameRecord& r) { bare.Frame(r); }
+
 int RunPlay(const Options& o) {
     Game g;
     std::string error;
@@ -619,7 +625,7 @@ int RunPlay(const Options& o) {
             physics->LogRays(&r.rayList);
             Hands(g, frame);
             auto start = Clock::now();
-            g.Frame();
+            MeasuredEngineFrame(g);
             engineMs.push_back(Ms(Clock::now() - start));
             physics->LogRays(nullptr);
             if (!g.InPlay() && playLost < 0) {
@@ -651,7 +657,7 @@ int RunPlay(const Options& o) {
         }
         for (int i = 0; i < kBlock && !o.engineOnly; ++i) {
             auto start = Clock::now();
-            bare.Frame(records[static_cast<size_t>(i)]);
+            MeasuredBareFrame(bare, records[static_cast<size_t>(i)]);
             bareMs.push_back(Ms(Clock::now() - start));
         }
     }

@@ -88,12 +88,35 @@ void PhysicsWorld::Sync(float step, bool forStep) {
 
 void PhysicsWorld::SyncObject(GameObject& object) {
     for (const auto& component : object.Components()) {
-        if (auto* rb = dynamic_cast<Rigidbody*>(component.get())) {
-            if (rb->physics_ == this) SyncBodyPose(*rb);
-        } else if (auto* c = dynamic_cast<Collider*>(component.get())) {
-            if (c->physics_ == this) SyncColliderPose(*c);
+        switch (RoleOf(*component)) {
+            case Role::Body: {
+                auto* rb = static_cast<Rigidbody*>(component.get());
+                if (rb->physics_ == this) SyncBodyPose(*rb);
+                break;
+            }
+            case Role::Collider: {
+                auto* c = static_cast<Collider*>(component.get());
+                if (c->physics_ == this) SyncColliderPose(*c);
+                break;
+            }
+            case Role::None:
+                break;
         }
     }
+}
+
+// Every moved object's components are looked at each step; a dynamic_cast that fails walks the class
+// tree each time, so the answer is kept per exact type (a handful of types sit on bodies' objects).
+PhysicsWorld::Role PhysicsWorld::RoleOf(const Component& component) {
+    const std::type_info* type = &typeid(component);
+    for (const auto& [known, role] : roles_) {
+        if (known == type) return role;
+    }
+    Role role = dynamic_cast<const Rigidbody*>(&component)  ? Role::Body
+                : dynamic_cast<const Collider*>(&component) ? Role::Collider
+                                                            : Role::None;
+    roles_.emplace_back(type, role);
+    return role;
 }
 
 void PhysicsWorld::SyncBodyPose(Rigidbody& rb) {

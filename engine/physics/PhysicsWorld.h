@@ -26,6 +26,8 @@
 // Transforms now.
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -206,6 +208,8 @@ private:
     // Before and after Bullet's step, and what needs a look in the coming one (PhysicsSync.cpp).
     void Sync(float step, bool forStep);
     void SyncObject(GameObject& object);
+    enum class Role : uint8_t { None, Body, Collider };
+    Role RoleOf(const Component& component);
     void SyncColliderPose(Collider& c);
     void SyncBodyPose(Rigidbody& rb);
     void PrepareBodies(float step);
@@ -237,6 +241,7 @@ private:
     std::vector<Rigidbody*> bodies_;
     TransformChanges changes_;            // the Transforms of every collider's and body's object
     std::vector<Transform*> changed_;     // taken from changes_ for one sync
+    std::vector<std::pair<const std::type_info*, Role>> roles_;  // RoleOf's answers, by exact type
     std::vector<Rigidbody*> pending_;     // asked to move or woken by a script since the last step
     std::vector<Rigidbody*> edited_;      // settings set since the last step
     std::vector<Rigidbody*> kinematic_;   // kinematic bodies in Bullet (their speed is worked out)
