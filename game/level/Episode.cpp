@@ -4,12 +4,16 @@
 
 namespace tiptoe {
 
-void FieldCodec<Episode>::Read(Episode& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "Episode").Member("levels", v.levels).Finish();
+template <RecordOf<Episode> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("levels", v.levels);
 }
 
+void FieldCodec<Episode>::Read(Episode& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "Episode");
+}
 nlohmann::json FieldCodec<Episode>::Write(const Episode& v) {
-    return {{"levels", FieldCodec<std::vector<PrefabRef>>::Write(v.levels)}};
+    return WriteRecord(v);
 }
 
 }  // namespace tiptoe

@@ -16,25 +16,31 @@ void MissionObjectives::Register(TypeBuilder<MissionObjectives>& type) {
     type.Field("modesData", &MissionObjectives::modesData);
 }
 
-void FieldCodec<LevelData>::Read(LevelData& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "LevelData")
-        .Member("levelNames", v.levelNames)
-        .Member("levelObjectives", v.levelObjectives)
-        .Member("levelHints", v.levelHints)
-        .Finish();
+template <RecordOf<LevelData> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("levelNames", v.levelNames);
+    visit("levelObjectives", v.levelObjectives);
+    visit("levelHints", v.levelHints);
 }
 
+void FieldCodec<LevelData>::Read(LevelData& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "LevelData");
+}
 nlohmann::json FieldCodec<LevelData>::Write(const LevelData& v) {
-    return {
-        {"levelNames", v.levelNames}, {"levelObjectives", v.levelObjectives}, {"levelHints", v.levelHints}};
+    return WriteRecord(v);
+}
+
+template <RecordOf<Mode> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("modeName", v.modeName);
+    visit("levels", v.levels);
 }
 
 void FieldCodec<Mode>::Read(Mode& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "Mode").Member("modeName", v.modeName).Member("levels", v.levels).Finish();
+    ReadRecord(v, j, r, "Mode");
 }
-
 nlohmann::json FieldCodec<Mode>::Write(const Mode& v) {
-    return {{"modeName", v.modeName}, {"levels", FieldCodec<std::vector<LevelData>>::Write(v.levels)}};
+    return WriteRecord(v);
 }
 
 }  // namespace tiptoe

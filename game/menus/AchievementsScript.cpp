@@ -70,20 +70,19 @@ void AchievementsScript::Register(TypeBuilder<AchievementsScript>& type) {
     type.Operation("UnlockAchievement", &AchievementsScript::UnlockAchievement);
 }
 
-void FieldCodec<Achievement>::Read(Achievement& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "Achievement")
-        .Member("achievementType", v.achievementType)
-        .Member("achievementValue", v.achievementValue)
-        .Member("_ClaimButton", v._ClaimButton)
-        .Member("coinsRewardPerAchievement", v.coinsRewardPerAchievement)
-        .Finish();
+template <RecordOf<Achievement> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("achievementType", v.achievementType);
+    visit("achievementValue", v.achievementValue);
+    visit("_ClaimButton", v._ClaimButton);
+    visit("coinsRewardPerAchievement", v.coinsRewardPerAchievement);
 }
 
+void FieldCodec<Achievement>::Read(Achievement& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "Achievement");
+}
 nlohmann::json FieldCodec<Achievement>::Write(const Achievement& v) {
-    return {{"achievementType", FieldCodec<AchievementType>::Write(v.achievementType)},
-            {"achievementValue", v.achievementValue},
-            {"_ClaimButton", FieldCodec<Ref<Button>>::Write(v._ClaimButton)},
-            {"coinsRewardPerAchievement", v.coinsRewardPerAchievement}};
+    return WriteRecord(v);
 }
 
 }  // namespace tiptoe

@@ -174,26 +174,23 @@ void LevelSelectionScript::Register(TypeBuilder<LevelSelectionScript>& type) {
     type.Operation("SetModesDefaultState", &LevelSelectionScript::SetModesDefaultState);
 }
 
-void FieldCodec<LevelSelectionModeEntity>::Read(LevelSelectionModeEntity& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "LevelSelectionModeEntity")
-        .Member("modeBtn", v.modeBtn)
-        .Member("button", v.button)
-        .Member("levelsContent", v.levelsContent)
-        .Member("levelsButtons", v.levelsButtons)
-        .Member("startPos", v.startPos)
-        .Member("leftTargetPos", v.leftTargetPos)
-        .Member("rightTargetPos", v.rightTargetPos)
-        .Finish();
+template <RecordOf<LevelSelectionModeEntity> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("modeBtn", v.modeBtn);
+    visit("button", v.button);
+    visit("levelsContent", v.levelsContent);
+    visit("levelsButtons", v.levelsButtons);
+    visit("startPos", v.startPos);
+    visit("leftTargetPos", v.leftTargetPos);
+    visit("rightTargetPos", v.rightTargetPos);
 }
 
+void FieldCodec<LevelSelectionModeEntity>::Read(LevelSelectionModeEntity& v, const nlohmann::json& j,
+                                                FieldReader& r) {
+    ReadRecord(v, j, r, "LevelSelectionModeEntity");
+}
 nlohmann::json FieldCodec<LevelSelectionModeEntity>::Write(const LevelSelectionModeEntity& v) {
-    return {{"modeBtn", FieldCodec<Ref<RectTransform>>::Write(v.modeBtn)},
-            {"button", FieldCodec<Ref<Button>>::Write(v.button)},
-            {"levelsContent", FieldCodec<Ref<Animator>>::Write(v.levelsContent)},
-            {"levelsButtons", FieldCodec<std::vector<Ref<Button>>>::Write(v.levelsButtons)},
-            {"startPos", FieldCodec<Vec2>::Write(v.startPos)},
-            {"leftTargetPos", FieldCodec<Vec2>::Write(v.leftTargetPos)},
-            {"rightTargetPos", FieldCodec<Vec2>::Write(v.rightTargetPos)}};
+    return WriteRecord(v);
 }
 
 }  // namespace tiptoe

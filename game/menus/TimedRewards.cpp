@@ -102,12 +102,17 @@ void TimedRewards::Register(TypeBuilder<TimedRewards>& type) {
     type.Operation("Refresh", &TimedRewards::Refresh);
 }
 
-void FieldCodec<TimedRewardPrize>::Read(TimedRewardPrize& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "TimedRewardPrize").Member("unitName", v.unitName).Member("amount", v.amount).Finish();
+template <RecordOf<TimedRewardPrize> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("unitName", v.unitName);
+    visit("amount", v.amount);
 }
 
+void FieldCodec<TimedRewardPrize>::Read(TimedRewardPrize& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "TimedRewardPrize");
+}
 nlohmann::json FieldCodec<TimedRewardPrize>::Write(const TimedRewardPrize& v) {
-    return {{"unitName", v.unitName}, {"amount", v.amount}};
+    return WriteRecord(v);
 }
 
 }  // namespace tiptoe

@@ -11,13 +11,17 @@ void Inventory::Register(TypeBuilder<Inventory>& type) {
     type.Field("inventoryItems", &Inventory::inventoryItems);
 }
 
-void FieldCodec<InventoryItem>::Read(InventoryItem& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "InventoryItem").Member("itemType", v.itemType).Member("itemIcon", v.itemIcon).Finish();
+template <RecordOf<InventoryItem> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("itemType", v.itemType);
+    visit("itemIcon", v.itemIcon);
 }
 
+void FieldCodec<InventoryItem>::Read(InventoryItem& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "InventoryItem");
+}
 nlohmann::json FieldCodec<InventoryItem>::Write(const InventoryItem& v) {
-    return {{"itemType", FieldCodec<ItemCategory>::Write(v.itemType)},
-            {"itemIcon", FieldCodec<Sprite>::Write(v.itemIcon)}};
+    return WriteRecord(v);
 }
 
 }  // namespace tiptoe

@@ -23,12 +23,18 @@ std::string Upper(std::string s) {
 }
 }  // namespace
 
-void FieldCodec<CrossPromotion::CP>::Read(CrossPromotion::CP& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "CP").Member("name", v.name).Member("sprite", v.sprite).Member("bundleID", v.bundleID).Finish();
+template <RecordOf<CrossPromotion::CP> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("name", v.name);
+    visit("sprite", v.sprite);
+    visit("bundleID", v.bundleID);
 }
 
+void FieldCodec<CrossPromotion::CP>::Read(CrossPromotion::CP& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "CP");
+}
 nlohmann::json FieldCodec<CrossPromotion::CP>::Write(const CrossPromotion::CP& v) {
-    return {{"name", v.name}, {"sprite", FieldCodec<Sprite>::Write(v.sprite)}, {"bundleID", v.bundleID}};
+    return WriteRecord(v);
 }
 
 void CrossPromotion::OnEnable() {

@@ -16,18 +16,18 @@
 
 namespace tiptoe {
 
-void FieldCodec<Expression>::Read(Expression& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "Expression")
-        .Member("expressionType", v.expressionType)
-        .Member("weightValue", v.weightValue)
-        .Member("blendShapeIndex", v.blendShapeIndex)
-        .Finish();
+template <RecordOf<Expression> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("expressionType", v.expressionType);
+    visit("weightValue", v.weightValue);
+    visit("blendShapeIndex", v.blendShapeIndex);
 }
 
+void FieldCodec<Expression>::Read(Expression& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "Expression");
+}
 nlohmann::json FieldCodec<Expression>::Write(const Expression& v) {
-    return {{"expressionType", FieldCodec<ExpressionTypes>::Write(v.expressionType)},
-            {"weightValue", v.weightValue},
-            {"blendShapeIndex", v.blendShapeIndex}};
+    return WriteRecord(v);
 }
 
 namespace face {

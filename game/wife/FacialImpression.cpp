@@ -16,12 +16,17 @@
 
 namespace tiptoe {
 
-void FieldCodec<Impression>::Read(Impression& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "Impression").Member("impressionType", v.impressionType).Member("value", v.value).Finish();
+template <RecordOf<Impression> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("impressionType", v.impressionType);
+    visit("value", v.value);
 }
 
+void FieldCodec<Impression>::Read(Impression& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "Impression");
+}
 nlohmann::json FieldCodec<Impression>::Write(const Impression& v) {
-    return {{"impressionType", FieldCodec<ImpressionTypes>::Write(v.impressionType)}, {"value", v.value}};
+    return WriteRecord(v);
 }
 
 void FacialImpression::OnEnable() { onEnable.Invoke(); }

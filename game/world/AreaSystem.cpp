@@ -11,16 +11,17 @@
 
 namespace tiptoe {
 
-void FieldCodec<AllAreas>::Read(AllAreas& v, const nlohmann::json& j, FieldReader& r) {
-    RecordReader(j, r, "AllAreas")
-        .Member("areaName", v.areaName)
-        .Member("areaTransform", v.areaTransform)
-        .Finish();
+template <RecordOf<AllAreas> R, class Visit>
+void Members(R& v, Visit&& visit) {
+    visit("areaName", v.areaName);
+    visit("areaTransform", v.areaTransform);
 }
 
+void FieldCodec<AllAreas>::Read(AllAreas& v, const nlohmann::json& j, FieldReader& r) {
+    ReadRecord(v, j, r, "AllAreas");
+}
 nlohmann::json FieldCodec<AllAreas>::Write(const AllAreas& v) {
-    return {{"areaName", FieldCodec<Ref<AreaName>>::Write(v.areaName)},
-            {"areaTransform", FieldCodec<Ref<GameObject>>::Write(v.areaTransform)}};
+    return WriteRecord(v);
 }
 
 void AreaSystem::ShowCutScene() {
