@@ -7,11 +7,15 @@
 // placement and reports one result per shown video (failed, skipped, finished).
 //
 // Every notification and result is delivered on the main thread, never inside the call that caused it.
+// A rewarded ad's notifications are signals: a listener keeps the Subscription, so one that has gone
+// is not called, even for a notification already on its way.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -22,24 +26,33 @@ struct AdRequest {
     std::vector<std::string> keywords;
 };
 
-/// Notifications of one rewarded ad; any may be left empty.
-struct RewardedAdHandlers {
-    std::function<void()> onAdLoaded;
-    std::function<void()> onAdFailedToLoad;
-    std::function<void()> onAdOpening;
-    std::function<void()> onAdFailedToShow;
-    std::function<void()> onUserEarnedReward;
-    std::function<void()> onAdClosed;
+/// The notifications of one rewarded ad, raised by the network that made it.
+struct RewardedAdSignals {
+    Signal<> adLoaded;
+    Signal<> adFailedToLoad;
+    Signal<> adOpening;
+    Signal<> adFailedToShow;
+    Signal<> userEarnedReward;
+    Signal<> adClosed;
 };
 
 /// One rewarded video of a RewardedAdNetwork.
 class RewardedAd {
 public:
     virtual ~RewardedAd() = default;
-    virtual void SetHandlers(RewardedAdHandlers handlers) = 0;
     virtual void Load(const AdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
     virtual void Show() = 0;
+
+    Signal<>::Sink OnAdLoaded() { return Signal<>::Sink(Signals().adLoaded); }
+    Signal<>::Sink OnAdFailedToLoad() { return Signal<>::Sink(Signals().adFailedToLoad); }
+    Signal<>::Sink OnAdOpening() { return Signal<>::Sink(Signals().adOpening); }
+    Signal<>::Sink OnAdFailedToShow() { return Signal<>::Sink(Signals().adFailedToShow); }
+    Signal<>::Sink OnUserEarnedReward() { return Signal<>::Sink(Signals().userEarnedReward); }
+    Signal<>::Sink OnAdClosed() { return Signal<>::Sink(Signals().adClosed); }
+
+protected:
+    virtual RewardedAdSignals& Signals() = 0;
 };
 
 class RewardedAdNetwork {

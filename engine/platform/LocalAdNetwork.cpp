@@ -37,7 +37,7 @@ struct LocalAdNetwork::Core {
         std::string unit;
         AdState state = AdState::Empty;
         double loadDue = 0.0;
-        RewardedAdHandlers handlers;
+        RewardedAdSignals signals;
     };
     struct Video {
         std::string network;
@@ -61,6 +61,13 @@ struct LocalAdNetwork::Core {
     void Post(const std::function<void()>& handler) {
         if (handler) queue.Post(handler);
     }
+    /// Raises one of the ad's signals at a later frame, if the ad is still there then; whoever
+    /// listens at that time hears it.
+    void Notify(std::weak_ptr<Ad> ad, Signal<> RewardedAdSignals::*which) {
+        queue.Post([ad = std::move(ad), which] {
+            if (auto alive = ad.lock()) (alive->signals.*which).Emit();
+        });
+    }
 
     void Tick(float seconds) {
         now += seconds;
@@ -71,10 +78,10 @@ struct LocalAdNetwork::Core {
             if (!ad || ad->state != AdState::Loading || now < ad->loadDue) continue;
             if (Read("first").ready) {
                 ad->state = AdState::Loaded;
-                Post(ad->handlers.onAdLoaded);
+                Notify(ad, &RewardedAdSignals::adLoaded);
             } else {
                 ad->state = AdState::Empty;
-                Post(ad->handlers.onAdFailedToLoad);
+                Notify(ad, &RewardedAdSignals::adFailedToLoad);
             }
         }
         if (video && !video->watched) {
@@ -94,8 +101,6 @@ public:
     LocalRewardedAd(std::shared_ptr<LocalAdNetwork::Core> core, std::shared_ptr<LocalAdNetwork::Core::Ad> ad)
         : core_(std::move(core)), ad_(std::move(ad)) {}
 
-    void SetHandlers(RewardedAdHandlers handlers) override { ad_->handlers = std::move(handlers); }
-
     void Load(const AdRequest&) override {
         using State = LocalAdNetwork::Core::AdState;
         if (ad_->state == State::Loading || ad_->state == State::Loaded) return;
@@ -108,17 +113,17 @@ public:
     void Show() override {
         using State = LocalAdNetwork::Core::AdState;
         if (ad_->state != State::Loaded || core_->video) {
-            core_->Post(ad_->handlers.onAdFailedToShow);
+            core_->Notify(ad_, &RewardedAdSignals::adFailedToShow);
             return;
         }
         if (Read("first").failToShow) {
             // A loaded video that fails is used up, as a real network's would be.
             ad_->state = State::Empty;
-            core_->Post(ad_->handlers.onAdFailedToShow);
+            core_->Notify(ad_, &RewardedAdSignals::adFailedToShow);
             return;
         }
         ad_->state = State::Shown;
-        core_->Post(ad_->handlers.onAdOpening);
+        core_->Notify(ad_, &RewardedAdSignals::adOpening);
         LocalAdNetwork::Core::Video video;
         video.network = "first";
         video.length = VideoSeconds();
@@ -126,15 +131,18 @@ public:
         std::weak_ptr<LocalAdNetwork::Core::Ad> weak = ad_;
         auto core = core_.get();
         video.onWatched = [core, weak] {
-            if (auto ad = weak.lock()) core->Post(ad->handlers.onUserEarnedReward);
+            if (auto ad = weak.lock()) core->Notify(ad, &RewardedAdSignals::userEarnedReward);
         };
         video.onClosed = [core, weak](bool) {
-            if (auto ad = weak.lock()) core->Post(ad->handlers.onAdClosed);
+            if (auto ad = weak.lock()) core->Notify(ad, &RewardedAdSignals::adClosed);
         };
         core_->video = std::move(video);
         // A zero-length video is watched at once.
         core_->Tick(0.0f);
     }
+
+protected:
+    RewardedAdSignals& Signals() override { return ad_->signals; }
 
 private:
     std::shared_ptr<LocalAdNetwork::Core> core_;

@@ -51,6 +51,7 @@ void AdMob_KJ::Start() {
 }
 
 void AdMob_KJ::OnDestroy() {
+    adNotifications_.clear();
     Unregister(*this);
 }
 
@@ -77,21 +78,20 @@ void AdMob_KJ::CreateAndLoadRewardedAd() {
     Ref<AdMob_KJ> self(this);
     AfterGate([self] {
         self->rewardedAd = self->Network().CreateRewardedAd(self->rewardedAdID);
-        // Each notification finds the service again: it may have gone since the video started.
-        auto call = [self](void (AdMob_KJ::*handler)()) {
-            return [self, handler] {
-                if (self) (self.Get()->*handler)();
-            };
-        };
-        RewardedAdHandlers handlers;
-        handlers.onAdLoaded = call(&AdMob_KJ::HandleRewardedAdLoaded);
-        handlers.onAdOpening = call(&AdMob_KJ::HandleRewardedAdOpening);
-        handlers.onAdFailedToShow = call(&AdMob_KJ::HandleRewardedAdFailedToShow);
-        handlers.onUserEarnedReward = call(&AdMob_KJ::HandleUserEarnedReward);
-        handlers.onAdClosed = call(&AdMob_KJ::HandleRewardedAdClosed);
-        self->rewardedAd->SetHandlers(std::move(handlers));
+        self->ListenTo(*self->rewardedAd);
         self->rewardedAd->Load(self->CreateAdRequest());
     });
+}
+
+void AdMob_KJ::ListenTo(RewardedAd& ad) {
+    // The service holds the subscriptions, so a notification on its way when the service goes is dropped.
+    adNotifications_.clear();
+    auto to = [this](void (AdMob_KJ::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    adNotifications_.push_back(ad.OnAdLoaded().Connect(to(&AdMob_KJ::HandleRewardedAdLoaded)));
+    adNotifications_.push_back(ad.OnAdOpening().Connect(to(&AdMob_KJ::HandleRewardedAdOpening)));
+    adNotifications_.push_back(ad.OnAdFailedToShow().Connect(to(&AdMob_KJ::HandleRewardedAdFailedToShow)));
+    adNotifications_.push_back(ad.OnUserEarnedReward().Connect(to(&AdMob_KJ::HandleUserEarnedReward)));
+    adNotifications_.push_back(ad.OnAdClosed().Connect(to(&AdMob_KJ::HandleRewardedAdClosed)));
 }
 
 AdRequest AdMob_KJ::CreateAdRequest() { return AdRequest{}; }

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "engine/platform/AdNetwork.h"
 
 namespace tiptoe {
@@ -63,7 +65,10 @@ public:
 private:
     /// Runs `work` on the main thread once the gate has opened (at the earliest at the next frame).
     void AfterGate(std::function<void()> work);
+    /// Listens to the current ad's notifications; replaced with the ad, dropped with the service.
+    void ListenTo(RewardedAd& ad);
     bool idle_ = false;
+    std::vector<Subscription> adNotifications_;
 };
 
 }  // namespace tiptoe

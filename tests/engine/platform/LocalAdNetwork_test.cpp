@@ -77,23 +77,23 @@ protected:
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 10.0f + 0.5f); ++i) world.Frame(0.1f);
     }
-    /// An ad whose notifications write into `heard`.
+    /// An ad whose notifications write into `heard` while `listening` holds their subscriptions.
     std::unique_ptr<RewardedAd> MakeAd() {
         auto ad = network.CreateRewardedAd("unit");
-        RewardedAdHandlers h;
-        h.onAdLoaded = [this] { heard.push_back("loaded"); };
-        h.onAdFailedToLoad = [this] { heard.push_back("failed to load"); };
-        h.onAdOpening = [this] { heard.push_back("opening"); };
-        h.onAdFailedToShow = [this] { heard.push_back("failed to show"); };
-        h.onUserEarnedReward = [this] { heard.push_back("earned"); };
-        h.onAdClosed = [this] { heard.push_back("closed"); };
-        ad->SetHandlers(h);
+        auto hear = [this](const char* what) { return [this, what] { heard.push_back(what); }; };
+        listening.push_back(ad->OnAdLoaded().Connect(hear("loaded")));
+        listening.push_back(ad->OnAdFailedToLoad().Connect(hear("failed to load")));
+        listening.push_back(ad->OnAdOpening().Connect(hear("opening")));
+        listening.push_back(ad->OnAdFailedToShow().Connect(hear("failed to show")));
+        listening.push_back(ad->OnUserEarnedReward().Connect(hear("earned")));
+        listening.push_back(ad->OnAdClosed().Connect(hear("closed")));
         return ad;
     }
 
     World world;
     LocalAdNetwork& network = LocalAdNetwork::Of(world);
     std::vector<std::string> heard;
+    std::vector<Subscription> listening;
 };
 
 TEST(BackgroundTaskTest, AQueueThatWaitsForPromisedWorkDeliversItAtTheNextFrame) {
@@ -133,6 +133,32 @@ TEST_F(LocalAdNetworkTest, FirstNetworkLoadsAfterItsLoadTimeAndAWatchedVideoEarn
     Run(0.1f);
     EXPECT_EQ(heard, (std::vector<std::string>{"loaded", "opening", "earned", "closed"}));
     EXPECT_FALSE(ad->IsLoaded());
+}
+
+TEST_F(LocalAdNetworkTest, AListenerThatHasGoneHearsNothingEvenANotificationAlreadyOnItsWay) {
+    /// Listens as a service does: it holds its subscriptions, so they go with it.
+    struct Owner {
+        std::vector<std::string>& heard;
+        Subscription opening, earned, closed;
+    };
+    auto ad = network.CreateRewardedAd("unit");
+    auto owner = std::make_unique<Owner>(Owner{heard, {}, {}, {}});
+    owner->opening = ad->OnAdOpening().Connect([&h = owner->heard] { h.push_back("opening"); });
+    owner->earned = ad->OnUserEarnedReward().Connect([&h = owner->heard] { h.push_back("earned"); });
+    owner->closed = ad->OnAdClosed().Connect([&h = owner->heard] { h.push_back("closed"); });
+    std::vector<std::string> stayed;
+    Subscription stays = ad->OnAdOpening().Connect([&] { stayed.push_back("opening"); });
+    ad->Load(AdRequest{});
+    Run(0.6f);
+    ASSERT_TRUE(ad->IsLoaded());
+
+    ad->Show();     // "opening" is posted for the next frame...
+    owner.reset();  // ...and its listener goes before it arrives
+    Run(2.5f);
+    network.Close();
+    Run(0.1f);
+    EXPECT_TRUE(heard.empty()) << heard.front();
+    EXPECT_EQ(stayed, std::vector<std::string>{"opening"});  // the listener still held hears it
 }
 
 TEST_F(LocalAdNetworkTest, SettingsDecideEachRoadOfTheFirstNetwork) {
