@@ -29,7 +29,8 @@ std::string AnimationCurve::Problem() const {
     return {};
 }
 
-float AnimationCurve::Slope(size_t i, bool outgoing) const {
+// Inlined into Evaluate, which reads two slopes for every smooth segment of every clip each frame.
+[[gnu::always_inline]] inline float AnimationCurve::Slope(size_t i, bool outgoing) const {
     const Keyframe& k = keys[i];
     float given = outgoing ? k.outTangent : k.inTangent;
     if (!std::isnan(given)) return given;
