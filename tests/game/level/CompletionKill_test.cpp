@@ -41,9 +41,11 @@ protected:
         return Clock::time_point(Clock::duration(at));
     }
 
-    /// In the child: plays to the objective, reports 'R', plays 30 frames, completes the level, runs
-    /// until a few frames after the panel has shown, reports 'D' and waits to be killed.
-    [[noreturn]] void PlayInChild(const fs::path& file, int out) {
+    /// In the child: plays to the objective, reports 'R', waits for the parent's go, plays 30 frames,
+    /// completes the level, runs until a few frames after the panel has shown, reports 'D' and waits to
+    /// be killed. The go makes the stretch start when the parent's clock does, however late the parent
+    /// reads the 'R' on a busy machine.
+    [[noreturn]] void PlayInChild(const fs::path& file, int out, int go) {
         auto disk = PreferenceStore::Open(file);
         if (disk->InMemory()) _exit(2);
         PlayerPrefs::Attach(disk.get());
@@ -51,6 +53,8 @@ protected:
         if (!manager) _exit(3);
         Play();
         if (!Report(out, 'R')) _exit(4);
+        char start = 0;
+        if (read(go, &start, 1) != 1) _exit(6);
         for (int i = 0; i < 30; ++i) world.Frame(kFrame);
         manager->currentLevel->LevelComplete();
         for (int i = 0; i < 120 && !Active("Canvas/Complete"); ++i) world.Frame(kFrame);
@@ -59,29 +63,40 @@ protected:
         for (;;) pause();
     }
 
-    /// Runs one child; kills it `delay` after its 'R' (or after 'D' when `delay` is negative) and
-    /// returns the time from 'R' to 'D' (zero when it was killed before 'D').
+    static constexpr Clock::duration kAfterPanel{-1};
+    static constexpr Clock::duration kBeforeGo{-2};
+
+    /// Runs one child; kills it `delay` after its go (kAfterPanel: after its 'D'; kBeforeGo: at its
+    /// 'R', without a go) and returns the time from the go to 'D' (zero when it was killed before 'D').
     Clock::duration RunChild(const fs::path& file, Clock::duration delay) {
         fs::remove(file);
         fs::remove(file.string() + "-wal");
         fs::remove(file.string() + "-shm");
-        int fds[2];
+        int fds[2], go[2];
         EXPECT_EQ(pipe(fds), 0);
+        EXPECT_EQ(pipe(go), 0);
         pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
-            PlayInChild(file, fds[1]);
+            close(go[1]);
+            PlayInChild(file, fds[1], go[0]);
         }
         close(fds[1]);
-        const Clock::time_point ready = ReadReport(fds[0], 'R');
+        close(go[0]);
+        ReadReport(fds[0], 'R');
         Clock::duration took{};
-        if (delay < Clock::duration::zero()) {
-            took = ReadReport(fds[0], 'D') - ready;
-        } else {
-            std::this_thread::sleep_until(ready + delay);
+        if (delay != kBeforeGo) {
+            const Clock::time_point started = Clock::now();
+            EXPECT_EQ(write(go[1], "g", 1), 1);
+            if (delay == kAfterPanel) {
+                took = ReadReport(fds[0], 'D') - started;
+            } else {
+                std::this_thread::sleep_until(started + delay);
+            }
         }
         kill(child, SIGKILL);
         close(fds[0]);
+        close(go[1]);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended early, status " << status;
@@ -95,7 +110,7 @@ TEST_F(CompletionKillTest, NoKillKeepsTheProgressionAndLosesTheCoins) {
     const fs::path file = fs::path(pattern) / "prefs.db";
 
     // One whole run first, to learn how long the stretch from before the completion to the panel takes.
-    const Clock::duration whole = RunChild(file, Clock::duration(-1));
+    const Clock::duration whole = RunChild(file, kAfterPanel);
     ASSERT_GT(whole, Clock::duration::zero());
     {
         auto saved = PreferenceStore::Open(file);
@@ -107,12 +122,13 @@ TEST_F(CompletionKillTest, NoKillKeepsTheProgressionAndLosesTheCoins) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run of " +
                  std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()) + " us");
     std::mt19937 random(seed);
-    // Up to twice the measured stretch: on a loaded machine the later runs may take longer than the
-    // first, and the kills must still fall on both sides. The last run is killed after the panel.
-    std::uniform_int_distribution<Clock::rep> at(0, whole.count() * 2);
+    // Random moments over the stretch and a little past it; the first run is killed before it starts
+    // and the last after the panel, so both sides are checked whatever the machine's load does to the
+    // moments between.
+    std::uniform_int_distribution<Clock::rep> at(0, whole.count() * 11 / 10);
     int before = 0, after = 0;
     for (int run = 0; run < 40; ++run) {
-        const Clock::duration delay = run == 39 ? Clock::duration(-1) : Clock::duration(at(random));
+        const Clock::duration delay = run == 0 ? kBeforeGo : run == 39 ? kAfterPanel : Clock::duration(at(random));
         RunChild(file, delay);
         auto saved = PreferenceStore::Open(file);
         const int level = saved->GetInt(Prefs::currentLevelString, 0);
