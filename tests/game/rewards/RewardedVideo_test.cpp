@@ -145,9 +145,11 @@ TEST_F(RewardVideoTest, AWatchedVideoPaysOnceHoldsTheGameAndClosingItLoadsTheNex
     EXPECT_TRUE(Active("AdServices/VideoCanvas/Screen"));
     EXPECT_TRUE(Active("AdServices/VideoCanvas/Screen/Close"));  // skippable by default
     EXPECT_EQ(TextOf("AdServices/VideoCanvas/Screen/Countdown"), "Reward in 1");
+    EXPECT_EQ(TextOf("AdServices/VideoCanvas/Screen/Hint"), "Closing now gives no reward") << "the player is told";
     EXPECT_EQ(world.GetTime().TimeScale(), 0.0f);
     Frames(62);
     EXPECT_EQ(TextOf("AdServices/VideoCanvas/Screen/Countdown"), "Reward earned");
+    EXPECT_EQ(TextOf("AdServices/VideoCanvas/Screen/Hint"), "");
     EXPECT_EQ(Prefs::Coins(), 1200);
     EXPECT_EQ(Granted("2x Coins"), 1);
     // Closing by the screen's own button.
