@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -17,32 +15,12 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/core/PlayerPrefsHandler.h"
+#include "tests/game/support/SilentWav.h"
 
 namespace tiptoe {
 namespace {
 
-/// A silent 8 kHz 16-bit mono WAV file of the given length.
-void WriteWav(const std::filesystem::path& file, double seconds) {
-    const uint32_t rate = 8000;
-    const uint32_t bytes = static_cast<uint32_t>(seconds * rate) * 2;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    std::string silence(bytes, '\0');
-    out.write(silence.data(), bytes);
-}
+using testing::WriteSilentWav;
 
 class SoundControllerTest : public ::testing::Test {
 protected:
@@ -50,11 +28,11 @@ protected:
         PlayerPrefs::Attach(store.get());
         content = std::filesystem::temp_directory_path() / ("tiptoe-sound-" + std::to_string(::getpid()));
         std::filesystem::create_directories(content / "audio");
-        WriteWav(content / "audio/click.wav", 0.2);
-        WriteWav(content / "audio/over.wav", 1.0);
-        WriteWav(content / "audio/complete.wav", 1.0);
-        WriteWav(content / "audio/menu.wav", 5.0);
-        WriteWav(content / "audio/play.wav", 5.0);
+        WriteSilentWav(content / "audio/click.wav", 0.2);
+        WriteSilentWav(content / "audio/over.wav", 1.0);
+        WriteSilentWav(content / "audio/complete.wav", 1.0);
+        WriteSilentWav(content / "audio/menu.wav", 5.0);
+        WriteSilentWav(content / "audio/play.wav", 5.0);
         world.Scenes().Prefabs().SetContentRoot(content);
         audio = &InstallAudio(world, false);
 
