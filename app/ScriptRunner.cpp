@@ -100,12 +100,18 @@ std::string Show(const nlohmann::json& j) {
 
 ScriptRunner::ScriptRunner(World& world) : world_(world) {
     RegisterBuiltins();
-    logListener_ = Log::AddListener([this](LogLevel, std::string_view line) { KeepLogLine(line); });
+    logLines_ = Log::Connect([this](LogLevel, std::string_view line) { KeepLogLine(line); });
 }
 
-ScriptRunner::~ScriptRunner() { Log::RemoveListener(logListener_); }
+ScriptRunner::~ScriptRunner() { logLines_.Reset(); }
+
+size_t ScriptRunner::LogCopyBytes() const {
+    std::lock_guard lock(logMutex_);
+    return logText_.size();
+}
 
 void ScriptRunner::KeepLogLine(std::string_view line) {
+    std::lock_guard lock(logMutex_);
     logText_.append(line.substr(0, kLogCopyLimit));
     logText_.push_back('\n');
     if (logText_.size() <= kLogCopyLimit) return;
@@ -379,7 +385,10 @@ std::optional<nlohmann::json> ScriptRunner::Read(const std::vector<std::string>&
     }
     if (what == "log" || what == "analytics") {
         if (!need(2, "log TEXT")) return std::nullopt;
-        if (what == "log") return nlohmann::json(logText_.find(w[1]) != std::string::npos);
+        if (what == "log") {
+            std::lock_guard lock(logMutex_);
+            return nlohmann::json(logText_.find(w[1]) != std::string::npos);
+        }
         for (auto& e : Analytics::RecentEvents()) {
             if (e.find(w[1]) != std::string::npos) return nlohmann::json(true);
         }

@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Signal.h"
 
 namespace tiptoe {
 
@@ -64,7 +67,7 @@ public:
     bool FailedScript() const { return failed_; }
     const std::string& Error() const { return error_; }
     /// Bytes of log kept for `expect log` (bounded however long the run).
-    size_t LogCopyBytes() const { return logText_.size(); }
+    size_t LogCopyBytes() const;
 
     // ---- for command handlers ----
     World& GetWorld() { return world_; }
@@ -134,8 +137,10 @@ private:
     bool finished_ = false;
     bool failed_ = false;
     std::string error_;
-    std::string logText_;  // the latest log lines, bounded by KeepLogLine
-    int logListener_ = 0;
+    // The latest log lines, bounded by KeepLogLine; a line may come from a worker thread.
+    mutable std::mutex logMutex_;
+    std::string logText_;
+    Subscription logLines_;  // after logText_: disconnected before it goes
 
 public:
     ~ScriptRunner();

@@ -646,11 +646,11 @@ std::vector<Fault> Checker::CheckLevel(const std::string& templatePath, int mode
     // Built as the game-play manager builds it: a copy in the game-play scene, then switched on, its play
     // area shown as at the objective's OK. A template with errors builds nothing; each error names its place.
     std::vector<std::string> lines;
-    int listener = Log::AddListener([&](LogLevel levelOfLine, std::string_view line) {
+    Subscription errors = Log::Connect([&](LogLevel levelOfLine, std::string_view line) {
         if (levelOfLine == LogLevel::Error) lines.emplace_back(line);
     });
     GameObject* copy = world_.Instantiate(*asset);
-    Log::RemoveListener(listener);
+    errors.Reset();
     if (!copy) {
         const nlohmann::json file{{"object", asset->Object()}};
         for (const std::string& line : lines) {

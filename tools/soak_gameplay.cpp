@@ -242,7 +242,7 @@ private:
         world_->Scenes().SetWaitForReader(true);
         MainThreadQueue::Of(*world_).SetWaitForPromised(true);
         Log::SetEcho(false);
-        logListener_ = Log::AddListener([this](LogLevel level, std::string_view text) {
+        logLines_ = Log::Connect([this](LogLevel level, std::string_view text) {
             if (level == LogLevel::Error) {
                 ++errors_;
                 if (firstError_.empty()) firstError_ = std::string(text.substr(0, 200));
@@ -257,7 +257,7 @@ private:
     }
 
     int Close(int status) {
-        Log::RemoveListener(logListener_);
+        logLines_.Reset();
         world_->Clear();
         host_.reset();
         world_.reset();
@@ -551,7 +551,7 @@ private:
     std::map<std::string, std::string> saved_;  // the journal's last view of the store
     long frames_ = 0;
     LevelIndex index_;
-    int logListener_ = 0;
+    Subscription logLines_;
 
     int attempts_ = 0, reported_ = 0;
     int pickedMode_ = -1, pickedLevel_ = 0;

@@ -7,47 +7,67 @@
 
 namespace tiptoe {
 namespace {
-struct LogState {
-    std::mutex mutex;
-    std::vector<std::pair<int, Log::Listener>> listeners;
-    int nextId = 1;
-    bool echo = true;
+// Log's listeners: a signal whose slot list, connections and calls are all guarded by one mutex, so a
+// line written on a worker thread and a Subscription reset on the main thread never meet halfway. The
+// mutex is recursive because a listener may write a line or reset a subscription on the same thread.
+class LogLines : public detail::SignalCore {
+public:
+    Subscription Connect(std::shared_ptr<LogLines> self, Log::Listener listener) {
+        std::lock_guard lock(mutex_);
+        auto next = std::make_shared<List>(*slots_);
+        next->emplace_back(++lastId_, std::move(listener));
+        slots_ = std::move(next);
+        return Subscription(self, lastId_);
+    }
+    void Disconnect(uint64_t id) override {
+        std::lock_guard lock(mutex_);
+        auto next = std::make_shared<List>(*slots_);
+        std::erase_if(*next, [id](const auto& entry) { return entry.first == id; });
+        slots_ = std::move(next);
+    }
+    bool IsConnected(uint64_t id) const override {
+        std::lock_guard lock(mutex_);
+        return ConnectedLocked(id);
+    }
+    void Write(LogLevel level, std::string_view text) {
+        std::lock_guard lock(mutex_);
+        if (echo_) {
+            const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+            std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+        }
+        // The list as it stood when the line came; a slot that a listener disconnected meanwhile is
+        // skipped, so it hears nothing after its Reset.
+        std::shared_ptr<const List> snapshot = slots_;
+        for (const auto& [id, listener] : *snapshot)
+            if (ConnectedLocked(id)) listener(level, text);
+    }
+    void SetEcho(bool echo) {
+        std::lock_guard lock(mutex_);
+        echo_ = echo;
+    }
+
+private:
+    using List = std::vector<std::pair<uint64_t, Log::Listener>>;
+    bool ConnectedLocked(uint64_t id) const {
+        return std::any_of(slots_->begin(), slots_->end(), [id](const auto& entry) { return entry.first == id; });
+    }
+
+    mutable std::recursive_mutex mutex_;
+    std::shared_ptr<const List> slots_ = std::make_shared<const List>();
+    uint64_t lastId_ = 0;
+    bool echo_ = true;
 };
-LogState& State() {
-    static LogState state;
-    return state;
+
+const std::shared_ptr<LogLines>& Lines() {
+    static const std::shared_ptr<LogLines> lines = std::make_shared<LogLines>();
+    return lines;
 }
 }  // namespace
 
 namespace Log {
-void Write(LogLevel level, std::string_view text) {
-    // Lines may come from the loader thread; copy the listeners so a listener may log in turn.
-    std::vector<std::pair<int, Listener>> listeners;
-    bool echo;
-    {
-        std::lock_guard lock(State().mutex);
-        listeners = State().listeners;
-        echo = State().echo;
-    }
-    if (echo) {
-        const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
-        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
-    }
-    for (auto& [id, listener] : listeners) listener(level, text);
-}
+void Write(LogLevel level, std::string_view text) { Lines()->Write(level, text); }
 
-int AddListener(Listener listener) {
-    std::lock_guard lock(State().mutex);
-    int id = State().nextId++;
-    State().listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void RemoveListener(int id) {
-    std::lock_guard lock(State().mutex);
-    auto& l = State().listeners;
-    std::erase_if(l, [id](auto& entry) { return entry.first == id; });
-}
+Subscription Connect(Listener listener) { return Lines()->Connect(Lines(), std::move(listener)); }
 
 std::string Quote(std::string_view text, size_t maxBytes) {
     size_t keep = std::min(text.size(), maxBytes);
@@ -77,19 +97,24 @@ std::string Quote(std::string_view text, size_t maxBytes) {
     return out;
 }
 
-void SetEcho(bool echo) {
-    std::lock_guard lock(State().mutex);
-    State().echo = echo;
-}
+void SetEcho(bool echo) { Lines()->SetEcho(echo); }
 }  // namespace Log
 
 LogCapture::LogCapture() {
-    id_ = Log::AddListener([this](LogLevel, std::string_view line) {
+    lines_ = Log::Connect([this](LogLevel, std::string_view line) {
+        std::lock_guard lock(mutex_);
         text_.append(line);
         text_.push_back('\n');
     });
 }
-LogCapture::~LogCapture() { Log::RemoveListener(id_); }
-bool LogCapture::Contains(std::string_view text) const { return text_.find(text) != std::string::npos; }
+LogCapture::~LogCapture() { lines_.Reset(); }
+bool LogCapture::Contains(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    return text_.find(text) != std::string::npos;
+}
+std::string LogCapture::Text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+}
 
 }  // namespace tiptoe

@@ -239,7 +239,8 @@ TEST_F(AudioTest, NoDeviceCarriesOnSilentlyWithOneLogLine) {
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_FALSE(audio->HasDevice());
     EXPECT_TRUE(log.Contains("no sound"));
-    EXPECT_EQ(std::count(log.Text().begin(), log.Text().end(), '\n'), 1);
+    const std::string lines = log.Text();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1);
     AudioSource* s = Source(*world, "audio/tick.wav");
     s->Play();
     EXPECT_TRUE(s->IsPlaying());

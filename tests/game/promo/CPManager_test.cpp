@@ -50,12 +50,12 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         world.Scenes().SetDataRoot(dir);
-        logId = Log::AddListener([this](LogLevel, std::string_view line) { log.emplace_back(line); });
+        logLines = Log::Connect([this](LogLevel, std::string_view line) { log.emplace_back(line); });
         server.Route("/large3.png", {200, MakePicture(PictureKind::Png, 64, 32)});
         server.Route("/small3.jpg", {200, MakePicture(PictureKind::Jpeg, 32, 16)});
     }
     void TearDown() override {
-        Log::RemoveListener(logId);
+        logLines.Reset();
         world.Clear();
         GameConfig::Reset();
         std::filesystem::remove_all(dir);
@@ -107,7 +107,7 @@ protected:
     LoopbackHttpServer server;
     std::filesystem::path dir;
     std::vector<std::string> log;
-    int logId = 0;
+    Subscription logLines;
 };
 
 TEST_F(CPManagerTest, ServedCatalogueAndPicturesPromoteTheGameOfSlotNine) {

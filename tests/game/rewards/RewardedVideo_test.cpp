@@ -49,10 +49,10 @@ protected:
         scene.insert(scene.find(first), R"({"name": "AdServices", "prefab": "prefabs/ad_services.json"},
             {"name": "Videos", "components": [{"type": "VideoRewardPanel"}]}, )");
         Write("scenes/gameplay.json", scene);
-        logId = Log::AddListener([this](LogLevel, std::string_view line) { log.emplace_back(line); });
+        logLines = Log::Connect([this](LogLevel, std::string_view line) { log.emplace_back(line); });
     }
     void TearDown() override {
-        Log::RemoveListener(logId);
+        logLines.Reset();
         GamePlaySceneTest::TearDown();
         GameConfig::Reset();
     }
@@ -91,7 +91,7 @@ protected:
     }
 
     std::vector<std::string> log;
-    int logId = 0;
+    Subscription logLines;
 };
 
 TEST(DeviceRuleTest, EitherVendorNameAnywhereInTheModelPicksTheSecondNetwork) {
