@@ -54,6 +54,8 @@ web_target(SDL2_mixer::SDL2_mixer INCLUDES ${web_inc}/SDL2 LIBS ${web_lib}/libSD
 # Downloaded pictures: SDL2_image over libpng and libjpeg, as on the desktop.
 web_target(SDL2_image::SDL2_image INCLUDES ${web_inc}/SDL2
            LIBS ${web_lib}/libSDL2_image.a ${web_lib}/libpng16.a ${web_lib}/libjpeg.a ${web_lib}/libz.a SDL2::SDL2)
+# PNG is decoded through libpng directly, for its warnings (engine/platform/ImageDecoder.cpp).
+web_target(PNG::PNG INCLUDES ${web_inc} LIBS ${web_lib}/libpng16.a ${web_lib}/libz.a)
 web_target(SQLite::SQLite3 INCLUDES ${web_inc} LIBS ${web_lib}/libsqlite3.a)
 web_target(tiptoe::bullet INCLUDES ${web_inc}/bullet
            LIBS ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)

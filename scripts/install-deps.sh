@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libpng-dev
   libbullet-dev librecast-dev nlohmann-json3-dev libcurl4-openssl-dev
   libglm-dev libstb-dev libepoxy-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

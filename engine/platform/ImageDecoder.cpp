@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 
 namespace tiptoe {
@@ -77,7 +79,82 @@ ImageFormat PeekImageSize(std::string_view b, int& width, int& height) {
     return ImageFormat::Unknown;
 }
 
-bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::string& error) {
+void ImageWarnings::Add(std::string_view message) {
+    if (first.size() < kKept) first.emplace_back(message);
+    ++total;
+}
+
+namespace {
+
+/// One PNG being read through libpng, with the game's own read, error and warning functions: libpng's
+/// own print every warning to stderr, one a damaged chunk, so a picture made of damaged chunks would
+/// flood the log.
+struct PngRead {
+    std::string_view bytes;
+    size_t at = 0;
+    std::string error;
+    ImageWarnings* warnings = nullptr;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, size_t count) {
+    auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
+    if (count > read->bytes.size() - read->at) png_error(png, "the data ends inside a chunk");
+    std::memcpy(out, read->bytes.data() + read->at, count);
+    read->at += count;
+}
+
+void OnPngError(png_structp png, png_const_charp message) {
+    static_cast<PngRead*>(png_get_error_ptr(png))->error = message ? message : "";
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp png, png_const_charp message) {
+    auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
+    if (read->warnings) read->warnings->Add(message ? message : "");
+}
+
+/// Decodes a PNG whose header said width x height into RGBA8 rows. Nothing here may own memory across
+/// png_longjmp (it skips destructors), so the pixels and row pointers are allocated before the jump
+/// point, in `out` and `rows`.
+bool DecodePng(PngRead& read, int width, int height, DecodedImage& out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, OnPngError, OnPngWarning);
+    if (!png) {
+        read.error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    out.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = out.rgba.data() + static_cast<size_t>(y) * width * 4;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (read.error.empty()) read.error = "out of memory";
+        return false;
+    }
+    png_set_read_fn(png, &read, ReadPngBytes);
+    png_set_user_limits(png, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height));
+    png_read_info(png, info);
+    // Every kind of PNG comes out as eight-bit RGBA.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_image_width(png, info) != static_cast<png_uint_32>(width) ||
+        png_get_image_height(png, info) != static_cast<png_uint_32>(height) ||
+        png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
+        png_error(png, "its pixels do not come out as four bytes each");
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::string& error, ImageWarnings* warnings) {
     int width = 0, height = 0;
     ImageFormat format = PeekImageSize(bytes, width, height);
     if (format == ImageFormat::Unknown) {
@@ -94,13 +171,25 @@ bool DecodeImage(std::string_view bytes, int maxSide, DecodedImage& out, std::st
             error = "the picture cannot be decoded: " + why;
             return false;
         }
+        PngRead read;
+        read.bytes = bytes;
+        read.warnings = warnings;
+        if (!DecodePng(read, width, height, out)) {
+            out = DecodedImage{};
+            error = "the picture cannot be decoded: " + read.error;
+            return false;
+        }
+        out.width = width;
+        out.height = height;
+        return true;
     }
+    // JPEG goes through SDL_image, which keeps libjpeg's messages to itself.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = SDL_GetError();
         return false;
     }
-    SDL_Surface* decoded = format == ImageFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_Surface* decoded = IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (!decoded) {
         error = std::string("the picture cannot be decoded: ") + IMG_GetError();

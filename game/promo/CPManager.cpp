@@ -218,16 +218,25 @@ Routine CPManager::LoadCP(std::string url, bool large) {
         int maxSide = 2048;
         DecodedImage image;
         std::string error;
+        ImageWarnings warnings;
         bool ok = false;
     };
     auto job = std::make_shared<Decoding>();
     job->bytes = request->Body();
     job->maxSide = static_cast<int>(GameConfig::Number("crossPromotion.maxImageSide", 2048));
     auto task = BackgroundTask::Run([job] {
-        job->ok = DecodeImage(job->bytes, job->maxSide, job->image, job->error);
+        job->ok = DecodeImage(job->bytes, job->maxSide, job->image, job->error, &job->warnings);
         return 0;
     });
     co_await WaitUntil{[&task] { return task->Done(); }};
+    // A picture can be made to warn once per chunk, millions of times: the first few say what is wrong.
+    for (const std::string& warning : job->warnings.first) {
+        Log::Warning("CP: the " + which + " picture " + Log::Quote(url) + " warned: " + Log::Quote(warning));
+    }
+    if (auto more = job->warnings.total - static_cast<int64_t>(job->warnings.first.size()); more > 0) {
+        Log::Warning("CP: the " + which + " picture " + Log::Quote(url) + " warned " + std::to_string(more) +
+                     " more times, not logged");
+    }
     if (!job->ok) {
         Log::Warning("CP: the " + which + " picture " + Log::Quote(url) + " is refused: " + job->error);
         Analytics::NewDesignEvent("CP : " + which + "CPDownloadFailed");

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <sstream>
+
 #include "support/TestPictures.h"
 
 namespace tiptoe {
@@ -11,6 +15,14 @@ namespace {
 
 using testing::MakePicture;
 using testing::PictureKind;
+
+/// A picture of tests/engine/platform/pictures (made by make_pictures.py there).
+std::string Picture(const std::string& name) {
+    std::ifstream file(std::string(TIPTOE_TEST_SOURCE_DIR) + "/engine/platform/pictures/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
 
 TEST(ImageDecoderTest, DecodesPngAndJpegToTheirSize) {
     for (PictureKind kind : {PictureKind::Png, PictureKind::Jpeg}) {
@@ -61,6 +73,53 @@ TEST(ImageDecoderTest, RefusesOversizedForeignAndBrokenPictures) {
         EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(image.rgba.empty()) << c.name;
     }
+}
+
+// Each kind of PNG comes out as eight-bit RGBA, top row first.
+TEST(ImageDecoderTest, EveryKindOfPngDecodesToRgba) {
+    struct Case {
+        const char* file;
+        std::array<int, 16> rgba;
+    };
+    const Case cases[] = {
+        {"palette_trns.png", {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 255, 0, 0, 255}},
+        {"grey4.png", {0, 0, 0, 255, 255, 255, 255, 255, 85, 85, 85, 255, 170, 170, 170, 255}},
+        {"grey_alpha.png", {10, 10, 10, 20, 30, 30, 30, 40, 50, 50, 50, 60, 70, 70, 70, 80}},
+        {"rgb16.png", {0x12, 0x56, 0x9A, 255, 0xFF, 0x00, 0x80, 255, 0x01, 0x03, 0x05, 255, 0xFE, 0xBA, 0x76, 255}},
+        {"interlaced.png", {200, 0, 0, 255, 0, 200, 0, 100, 0, 0, 200, 50, 9, 8, 7, 6}},
+        {"warns_per_chunk.png", {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(Picture(c.file), 64, image, error)) << error;
+        EXPECT_EQ(image.width, 2);
+        EXPECT_EQ(image.height, 2);
+        EXPECT_EQ(std::vector<int>(image.rgba.begin(), image.rgba.end()), std::vector<int>(c.rgba.begin(), c.rgba.end()));
+    }
+}
+
+// libpng warns once for every damaged chunk: the decoder keeps the first few messages and counts the
+// rest, and prints none of them.
+TEST(ImageDecoderTest, WarningsAreCountedAndOnlyTheFirstFewKept) {
+    ImageWarnings warnings;
+    DecodedImage image;
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(DecodeImage(Picture("warns_per_chunk.png"), 64, image, error, &warnings)) << error;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(warnings.total, 50);
+    EXPECT_EQ(warnings.first, std::vector<std::string>(ImageWarnings::kKept, "tEXt: CRC error"));
+
+    // A clean picture warns nothing, and so does one decoded without asking for its warnings.
+    ImageWarnings none;
+    ASSERT_TRUE(DecodeImage(Picture("grey4.png"), 64, image, error, &none)) << error;
+    EXPECT_EQ(none.total, 0);
+    EXPECT_TRUE(none.first.empty());
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(DecodeImage(Picture("warns_per_chunk.png"), 64, image, error)) << error;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -230,6 +230,28 @@ TEST_F(CPManagerTest, ALinkWithALineBreakCannotForgeALogLine) {
     EXPECT_TRUE(warned);
 }
 
+// A picture whose fifty text chunks have a wrong checksum (tests/engine/platform/pictures) makes the
+// decoder warn fifty times: three lines say what, one how many more, and the picture still shows.
+TEST_F(CPManagerTest, APictureThatWarnsPerChunkLogsAFewLinesAndStillShows) {
+    std::ifstream file(std::string(TIPTOE_TEST_SOURCE_DIR) + "/engine/platform/pictures/warns_per_chunk.png", std::ios::binary);
+    std::stringstream picture;
+    picture << file.rdbuf();
+    ASSERT_GT(picture.str().size(), 1000u);
+    server.Route("/cp.json", {200, Catalogue(server)});
+    server.Route("/large3.png", {200, picture.str()});
+    CPManager* cp = StartService("/cp.json");
+    ASSERT_TRUE(FramesUntil([&] { return Ended({"CP : LargeCPDownloadFailed", "CP : LargeCPDownloadFSuccess"}); }));
+    EXPECT_TRUE(cp->IsLargeCPLoaded());
+    std::vector<std::string> warned;
+    for (const std::string& line : log) {
+        if (line.find("Large picture") != std::string::npos && line.find("warned") != std::string::npos) warned.push_back(line);
+    }
+    const std::string picked = "CP: the Large picture " + server.Url("/large3.png");
+    EXPECT_EQ(warned, (std::vector<std::string>{picked + " warned: tEXt: CRC error", picked + " warned: tEXt: CRC error",
+                                                picked + " warned: tEXt: CRC error",
+                                                picked + " warned 47 more times, not logged"}));
+}
+
 TEST_F(CPManagerTest, ACatalogueWithoutThisGamesSlotPromotesNothingAndSaysWhy) {
     struct Case {
         std::string index;
