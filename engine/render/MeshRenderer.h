@@ -31,6 +31,9 @@ public:
     /// Texture repeats across the mesh (u, v).
     Vec2 tiling{1.0f, 1.0f};
     bool castShadows = true;
+    /// Set by StaticBatch on the meshes it made, which never move: the sun's shadow map keeps them drawn
+    /// from frame to frame instead of drawing them again each time (not a scene file field).
+    bool staticBatched = false;
     /// Weights of the mesh's blend shapes, 0 to 100, by shape index.
     std::vector<float> blendShapeWeights;
 

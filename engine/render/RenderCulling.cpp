@@ -49,16 +49,6 @@ bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
     return true;
 }
 
-/// The world box round a mesh's bounds box as the model matrix places it (a cube round the sphere for a
-/// mesh whose box is not known).
-RoomBox WorldBox(const Mesh& mesh, const Mat4& model) {
-    const Vec3 half = mesh.boundsHalfSize == Vec3(0.0f) ? Vec3(mesh.boundsRadius) : mesh.boundsHalfSize;
-    const Vec3 c = Vec3(model * Vec4(mesh.boundsCenter, 1.0f));
-    const Vec3 extent = glm::abs(Vec3(model[0])) * half.x + glm::abs(Vec3(model[1])) * half.y +
-                        glm::abs(Vec3(model[2])) * half.z;
-    return {c - extent, c + extent};
-}
-
 }  // namespace
 
 void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bool casters) {
@@ -96,6 +86,7 @@ void Renderer::Impl::Collect(const Mat4& viewProj, int mask, const Vec3& eye, bo
     for (MeshRenderer* r : renderers) {
         if (!(static_cast<unsigned>(mask) & (1u << r->Object().Layer()))) continue;
         if (casters && (!r->castShadows || r->color.a < 1.0f)) continue;
+        if (casters && stillCopied && r->staticBatched) continue;
         // The sun reaches into a room only through its openings, and what stands in a room shades only
         // that room: the shadow map needs the rooms some camera sees, the outside, and what is filed
         // under no room.

@@ -175,6 +175,9 @@ void Renderer::Impl::Release() {
     glDeleteTextures(1, &dummyShadow);
     glDeleteTextures(1, &shadowTex);
     glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteFramebuffers(1, &still.fbo);
+    glDeleteRenderbuffers(1, &still.depth);
+    still = StillShadows{};
     glDeleteVertexArrays(1, &overlayVao);
     glDeleteBuffers(1, &overlayVbo);
     glDeleteBuffers(1, &overlayIbo);

@@ -106,6 +106,9 @@ struct RenderOptions {
     /// Count the fragment shader's invocations of each pass into RenderStats::fragments (a benchmark's
     /// switch: each count waits for the driver to finish the pass).
     bool countFragments = false;
+    /// What never moves (StaticBatch's meshes) is drawn into a shadow map of its own once, and each frame's
+    /// shadow map starts as a copy of it, so only what moves is drawn into it every frame.
+    bool stillShadows = true;
 };
 
 class Renderer : public Subsystem {

@@ -90,6 +90,16 @@ inline bool Overdrawn(const std::vector<Camera*>& order, size_t index) {
 
 inline int Clamped(float v, int size) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(size)); }
 
+/// The world box round a mesh's bounds box as the model matrix places it (a cube round the sphere for a
+/// mesh whose box is not known).
+inline RoomBox WorldBox(const Mesh& mesh, const Mat4& model) {
+    const Vec3 half = mesh.boundsHalfSize == Vec3(0.0f) ? Vec3(mesh.boundsRadius) : mesh.boundsHalfSize;
+    const Vec3 c = Vec3(model * Vec4(mesh.boundsCenter, 1.0f));
+    const Vec3 extent = glm::abs(Vec3(model[0])) * half.x + glm::abs(Vec3(model[1])) * half.y +
+                        glm::abs(Vec3(model[2])) * half.z;
+    return {c - extent, c + extent};
+}
+
 /// The camera's view-projection for a target of tw x th pixels (its rect's share of them).
 inline Mat4 CameraViewProj(const Camera& cam, int tw, int th) {
     const int w = std::max(1, Clamped(cam.rect.z, tw)), h = std::max(1, Clamped(cam.rect.w, th));
@@ -141,6 +151,17 @@ struct Renderer::Impl {
         bool shadows = false;
         Mat4 lightViewProj{1.0f};
     };
+    // The sun's map of what never moves (the meshes StaticBatch made), drawn on the frame map's texel
+    // grid and depth range but over all of them, so each frame copies its window out of it and draws only
+    // what moves. Drawn again when those meshes, the sun or the quality level change.
+    struct StillShadows {
+        GLuint fbo = 0, depth = 0;
+        glm::ivec2 first{0};  // its lower-left texel on the sun's grid
+        glm::ivec2 size{0};   // texels
+        Mat4 lightViewProj{1.0f};
+        size_t casters = 0;   // the signature of the meshes in it
+        bool drawn = false;
+    };
     struct Blended {
         GpuMesh gpu;
         unsigned version = ~0u;
@@ -186,6 +207,11 @@ struct Renderer::Impl {
     SceneTarget scene;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    StillShadows still;
+    std::vector<Item> stillItems;  // this frame's still casters (StaticBatch's meshes that cast shadows)
+    RoomBox stillBox;              // round all of them
+    size_t stillSignature = 0;     // which meshes, where; the same whatever their order
+    bool stillCopied = false;      // this frame's shadow map holds them already: Collect leaves them out
     GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
     DrawList2D overlayList;
     std::vector<Item> items;
@@ -250,7 +276,10 @@ struct Renderer::Impl {
     SunState PrepareSun(const Camera* view, const QualityLevel& quality);
     void EnsureShadowMap(int size);
     void DrawShadowMap(const Camera& view, const QualityLevel& quality, SunState& sun);
-    void DrawDepthItems(const Mat4& viewProj, FrameRecord::Pass* pass);
+    void GatherStillCasters();
+    bool UpdateStillShadows(const Mat4& lightView, Vec2 origin, float texel, float depthRange);
+    void CopyStillShadows(glm::ivec2 first);
+    void DrawDepthItems(const std::vector<Item>& list, const Mat4& viewProj, FrameRecord::Pass* pass);
     void ApplySun(const SunState& sun, const QualityLevel& quality);
 
     // OpaquePass.cpp

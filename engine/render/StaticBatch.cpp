@@ -87,6 +87,7 @@ void StaticBatch::Start() {
         mr->texture = std::get<0>(key);
         mr->normalMap = std::get<1>(key);
         mr->castShadows = std::get<3>(key);
+        mr->staticBatched = true;
         mr->tiling = Vec2(std::get<4>(key), std::get<5>(key));
         mr->color = Vec4(1.0f, 1.0f, 1.0f, std::get<6>(key));
         mr->SetSharedMesh(g.mesh);
