@@ -87,9 +87,9 @@ std::optional<std::string> RebasedHeader(const std::vector<std::string>& header,
 /// A headless run starts each scene alike however it was reached, so that a level's walkthrough holds
 /// both on its own and after the levels before it in the run of the mode: the physics steps fall on
 /// the same frames from the scene's start, and the random generator starts again from the run's seed
-/// (so the first scene of a run starts as it always did).
-void StartScenesAlike(World& world, uint64_t seed) {
-    world.Scenes().SetSceneStart([&world, seed](int) {
+/// (so the first scene of a run starts as it always did). Holds while the returned subscription does.
+Subscription StartScenesAlike(World& world, uint64_t seed) {
+    return world.Scenes().SceneStarting().Connect([&world, seed](int) {
         world.RestartFixedClock();
         world.GetRandom().Seed(seed);
         if (auto* physics = world.Get<PhysicsWorld>()) physics->RestartWhenEmpty();
@@ -248,7 +248,8 @@ int RunApp(const std::vector<std::string>& args) {
     // Headless and --repeatable runs repeat exactly: fixed frame time, and loads finish on the frame
     // their reader does.
     world.Scenes().SetWaitForReader(options.Repeats());
-    if (options.Repeats()) StartScenesAlike(world, options.seed);
+    Subscription scenesAlike;
+    if (options.Repeats()) scenesAlike = StartScenesAlike(world, options.seed);
     MainThreadQueue::Of(world).SetWaitForPromised(options.Repeats());
 
     StartAtLevel(options);
@@ -263,13 +264,15 @@ int RunApp(const std::vector<std::string>& args) {
         std::unique_ptr<RealtimeHost> host;
         std::unique_ptr<ScriptRunner> script;
         std::unique_ptr<ScriptRecorder> recorder;
+        Subscription scenesAlike;
         std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
         bool loaded = false;
         int frame = 0;
         int status = 0;
     };
     auto run = std::make_shared<Running>(
-        Running{options, std::move(worldOwner), std::move(store), std::move(host), std::move(script), std::move(recorder)});
+        Running{options, std::move(worldOwner), std::move(store), std::move(host), std::move(script), std::move(recorder),
+                std::move(scenesAlike)});
     run->loaded = loaded;
     run->status = loaded ? 0 : 1;
 

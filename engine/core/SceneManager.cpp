@@ -141,7 +141,7 @@ bool SceneManager::LoadNow(const SceneDocument& doc, std::vector<std::string>& e
         return false;
     }
     world_.UnloadScene();
-    if (sceneStart_) sceneStart_(index);
+    sceneStarting_.Emit(index);
     activeIndex_ = index;
     activeName_ = doc.json->contains("name") && (*doc.json)["name"].is_string() ? (*doc.json)["name"].get<std::string>()
                                                                              : doc.file;

@@ -90,10 +90,10 @@ public:
     void Poll();
     /// Raised after a scene was built and activated, with its number (-1 for a file loaded by path).
     Signal<int>::Sink SceneLoaded() { return Signal<int>::Sink(sceneLoaded_); }
-    /// Called between scenes, once the old one is gone and before the new one wakes, with its number:
+    /// Raised between scenes, once the old one is gone and before the new one wakes, with its number:
     /// a headless run makes each scene start alike however it was reached (World::RestartFixedClock,
     /// the run's seed again).
-    void SetSceneStart(std::function<void(int index)> start) { sceneStart_ = std::move(start); }
+    Signal<int>::Sink SceneStarting() { return Signal<int>::Sink(sceneStarting_); }
 
 private:
     std::shared_ptr<AsyncSceneLoad> StartLoad(int index, bool readNow);
@@ -109,7 +109,7 @@ private:
     std::string activeName_;
     bool waitForReader_ = false;
     Signal<int> sceneLoaded_;
-    std::function<void(int)> sceneStart_;
+    Signal<int> sceneStarting_;
 };
 
 }  // namespace tiptoe

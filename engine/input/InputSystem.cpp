@@ -267,10 +267,9 @@ void InputSystem::Apply(const Event& e) {
             auto button = static_cast<MouseButton>(e.code);
             SetKeyState(static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + e.code), e.down);
             if (button == MouseButton::Left) {
-                if (!cursorLocked_ && pointerHandler_ && (e.down || mouseLeftDown_)) {
-                    PointerEvent p{e.down ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
-                                   PointerEvent::kMousePointer, e.position};
-                    pointerHandler_->HandlePointer(p);
+                if (!cursorLocked_ && (e.down || mouseLeftDown_)) {
+                    pointers_.Emit(PointerEvent{e.down ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,
+                                                PointerEvent::kMousePointer, e.position});
                 }
                 mouseLeftDown_ = e.down;
             } else if (button == MouseButton::Right) {
@@ -283,9 +282,8 @@ void InputSystem::Apply(const Event& e) {
             lastDevice_ = InputDevice::KeyboardMouse;
             if (cursorLocked_) {
                 mouseDelta_ += e.delta;
-            } else if (mouseLeftDown_ && pointerHandler_) {
-                pointerHandler_->HandlePointer(
-                    PointerEvent{PointerEvent::Phase::Move, PointerEvent::kMousePointer, e.position});
+            } else if (mouseLeftDown_) {
+                pointers_.Emit(PointerEvent{PointerEvent::Phase::Move, PointerEvent::kMousePointer, e.position});
             }
             break;
         case Event::Kind::Pointer:
@@ -295,7 +293,7 @@ void InputSystem::Apply(const Event& e) {
             } else {
                 lastDevice_ = InputDevice::KeyboardMouse;
             }
-            if (pointerHandler_) pointerHandler_->HandlePointer(e.pointer);
+            pointers_.Emit(e.pointer);
             break;
         case Event::Kind::PadAxis:
             pad_[e.code] = e.value;

@@ -4,8 +4,8 @@
 //
 // Device events (the host's SDL backend, tests and the script driver queue them) are applied at the
 // start of the next frame, in BeginFrame, so every frame sees one consistent state. Pointer events
-// (mouse left button and touches) go first to the pointer handler (the interface): what it takes does
-// not reach the game as Fire1. The on-screen controls feed axes and buttons as sources while they run.
+// (mouse left button and touches) are raised on Pointers(), which the interface listens to. The
+// on-screen controls feed axes and buttons as sources while they run.
 //
 // Bindings: WASD and the arrows move; Space is Jump; C and the control keys are Fire1; left alt and the
 // right mouse button are Fire2; the left mouse button is a key only (Mouse0: the game's context buttons). Mouse motion is the look (Mouse X/Y) while the cursor is
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
 #include "engine/core/World.h"
 #include "engine/input/KeyCode.h"
 
@@ -56,13 +57,6 @@ struct PointerEvent {
     /// Window position in screen coordinates, origin at the top left.
     Vec2 position{0.0f};
     static constexpr int64_t kMousePointer = -1;
-};
-
-/// Who sees pointer events first (the interface). Returns true when it took the event.
-class PointerHandler {
-public:
-    virtual ~PointerHandler() = default;
-    virtual bool HandlePointer(const PointerEvent& event) = 0;
 };
 
 class InputSystem : public Subsystem {
@@ -125,7 +119,8 @@ public:
     void SetSourceButton(uint64_t source, std::string_view name, bool held);
     /// Drops every axis value and button a source holds.
     void ClearSource(uint64_t source);
-    void SetPointerHandler(PointerHandler* handler) { pointerHandler_ = handler; }
+    /// Raised for each pointer event as the frame applies it (the interface routes it to its widgets).
+    Signal<const PointerEvent&>::Sink Pointers() { return Signal<const PointerEvent&>::Sink(pointers_); }
 
     // ---- cursor ----
     /// While locked the mouse turns the view (Mouse X/Y) and does not point at the interface.
@@ -187,7 +182,7 @@ private:
     bool mouseLeftDown_ = false;
     bool cursorLocked_ = false;
     float frameSeconds_ = 0.0f;
-    PointerHandler* pointerHandler_ = nullptr;
+    Signal<const PointerEvent&> pointers_;
 };
 
 /// Adds the input subsystem to a world (do it before the interface, so pointers reach it first).

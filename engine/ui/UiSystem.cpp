@@ -307,11 +307,15 @@ void RegisterUiTypes(TypeRegistry& registry) {
     registry.Register<Toast>("Toast");
 }
 
+void UiSystem::ListenToPointers(InputSystem& input) {
+    pointers_ = input.Pointers().Connect([this](const PointerEvent& event) { HandlePointer(event); });
+}
+
 UiSystem& InstallUi(World& world, Vec2 screenSize) {
     UiSystem* ui = world.Get<UiSystem>();
     if (!ui) ui = &world.AddSubsystem(std::make_unique<UiSystem>(world));
     ui->SetScreenSize(screenSize);
-    if (InputSystem* input = world.Get<InputSystem>()) input->SetPointerHandler(ui);
+    if (InputSystem* input = world.Get<InputSystem>()) ui->ListenToPointers(*input);
     Canvas::JoinEnabled(world, *ui);
     return *ui;
 }

@@ -24,7 +24,7 @@ class Canvas;
 class Graphic;
 class PointerTarget;
 
-class UiSystem : public Subsystem, public PointerHandler, public OverlayPainter {
+class UiSystem : public Subsystem, public OverlayPainter {
 public:
     explicit UiSystem(World& world) : world_(world) {}
 
@@ -52,8 +52,10 @@ public:
     /// Window units per unit of the object's anchoredPosition.
     Vec2 ScreenScale(const GameObject& object) const;
 
-    /// Routes one pointer event (the input subsystem calls it); true when the interface took it.
-    bool HandlePointer(const PointerEvent& event) override;
+    /// Routes one pointer event (it listens to the input subsystem's); true when the interface took it.
+    bool HandlePointer(const PointerEvent& event);
+    /// Listens to `input`'s pointer events from now on.
+    void ListenToPointers(InputSystem& input);
     /// Adds every visible widget's geometry, canvases in sorting order, each tree in hierarchy order.
     void PaintOverlay(DrawList2D& list, int width, int height) override;
 
@@ -92,6 +94,7 @@ private:
     Vec2 screen_{1280.0f, 720.0f};
     std::unordered_map<int64_t, Capture> captures_;
     mutable std::vector<Entry> scratch_;
+    Subscription pointers_;  // to the input subsystem's pointer events
 };
 
 /// The window's size in pixels as the interface sees it (1280 x 720 when the world has no interface).

@@ -129,19 +129,16 @@ TEST_F(InputTest, MouseButtonsAreKeysAndFireButtons) {
     }
 }
 
-class TakeEverything : public PointerHandler {
-public:
-    bool HandlePointer(const PointerEvent& e) override {
-        events.push_back(e);
-        return take;
-    }
-    bool take = true;
+// Hears the input subsystem's pointer events, as the interface does.
+struct PointerRecorder {
+    explicit PointerRecorder(InputSystem& input)
+        : listening(input.Pointers().Connect([this](const PointerEvent& e) { events.push_back(e); })) {}
     std::vector<PointerEvent> events;
+    Subscription listening;
 };
 
-TEST_F(InputTest, PressTakenByTheInterfaceIsNoFire1) {
-    TakeEverything ui;
-    input.SetPointerHandler(&ui);
+TEST_F(InputTest, MousePressesReachTheInterfaceAndAreNoFire1) {
+    PointerRecorder ui(input);
     input.QueueMouseButton(MouseButton::Left, true, Vec2(100, 50));
     input.QueueMouseMotion(Vec2(120, 50), Vec2(20, 0));
     input.QueueMouseButton(MouseButton::Left, false, Vec2(120, 50));
@@ -159,18 +156,15 @@ TEST_F(InputTest, PressTakenByTheInterfaceIsNoFire1) {
     Frame();
     EXPECT_EQ(ui.events.size(), 3u);
 
-    // A click the interface lets through is the Mouse0 key for the game, never a crouch.
-    ui.take = false;
+    // A click is the Mouse0 key for the game too, never a crouch.
     input.QueueMouseButton(MouseButton::Left, true, Vec2(5, 5));
     Frame();
     EXPECT_TRUE(input.GetKeyDown(KeyCode::Mouse0));
     EXPECT_FALSE(input.GetButton("Fire1"));
-    input.SetPointerHandler(nullptr);
 }
 
 TEST_F(InputTest, TouchesAndInjectedPointersGoToTheInterface) {
-    TakeEverything ui;
-    input.SetPointerHandler(&ui);
+    PointerRecorder ui(input);
     input.QueueTouch(42, PointerEvent::Phase::Down, Vec2(300, 400));
     input.InjectPointerDown(Vec2(10, 20), 3);
     input.InjectPointerUp(Vec2(10, 20), 3);
@@ -180,7 +174,6 @@ TEST_F(InputTest, TouchesAndInjectedPointersGoToTheInterface) {
     EXPECT_EQ(ui.events[1].pointer, 3);
     EXPECT_EQ(ui.events[2].phase, PointerEvent::Phase::Up);
     EXPECT_FALSE(input.GetButton("Fire1"));  // touches never fire by themselves
-    input.SetPointerHandler(nullptr);
 }
 
 TEST_F(InputTest, MouseLooksOnlyWhileTheCursorIsLocked) {

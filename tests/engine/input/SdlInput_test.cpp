@@ -81,14 +81,10 @@ TEST_F(SdlInputTest, FullscreenKeysAndCloseAreReportedNotTyped) {
 }
 
 TEST_F(SdlInputTest, MouseAndFingersArriveInScreenPixels) {
-    struct Recorder : PointerHandler {
+    struct Recorder {
         std::vector<PointerEvent> events;
-        bool HandlePointer(const PointerEvent& event) override {
-            events.push_back(event);
-            return true;
-        }
     } recorder;
-    input.SetPointerHandler(&recorder);
+    Subscription listening = input.Pointers().Connect([&](const PointerEvent& event) { recorder.events.push_back(event); });
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = 100;
@@ -108,7 +104,6 @@ TEST_F(SdlInputTest, MouseAndFingersArriveInScreenPixels) {
     const PointerEvent& touch = recorder.events.back();
     EXPECT_EQ(touch.phase, PointerEvent::Phase::Down);
     EXPECT_EQ(touch.position, Vec2(640, 180));
-    input.SetPointerHandler(nullptr);
 }
 
 }  // namespace
