@@ -8,9 +8,11 @@
 //   level load: from the loading screen's start to the first frame in play, its fixed one-second waits
 //   left out) and OK tapped on the objective card as a player would; then the frame's work (events,
 //   World::Frame: logic, physics, navigation, animation, interface) in blocks that take turns with the
-//   same world stepped on bare Bullet and Detour (built from the level's colliders and navigation
-//   geometry, replaying the engine's physics steps, queries, the husband's motion and the wife's
-//   destinations), on one processor; the median of each side and their ratio;
+//   same world stepped on bare Bullet and Detour (built from the level's colliders the way the engine
+//   builds its Bullet world, and from its navigation geometry), replaying what the engine's frame asked
+//   of Bullet in order (PhysicsWorld::LogWork: the rays and sweeps, the character step's sweeps and ray,
+//   and each step from the poses and velocities its moving bodies had) and planning the wife's paths on
+//   Detour at each new destination; on one processor; the median of each side and their ratio;
 // - cold: from the exec of the game's set-up to the end of the first frame of the splash scene;
 // - window (needs an X display, e.g. `xvfb-run -a -s '-screen 0 1280x720x24'`): the same level in
 //   play at 1280x720, the frame (events, World::Frame, buffer swap, vsync off) and the draw calls at
@@ -243,46 +245,114 @@ btScalar MinRestitution(const btCollisionObject* a, const btCollisionObject* b) 
     return std::min(a->getRestitution(), b->getRestitution());
 }
 
+using Work = PhysicsWorld::LoggedWork;
+
 /// What the engine's frame did, replayed by the bare side.
 struct FrameRecord {
+    std::vector<Work> work;  // what the frame asked of Bullet, in order (PhysicsWorld::LogWork)
     int steps = 0;
-    uint64_t rays = 0, sphereCasts = 0, overlaps = 0;
-    btVector3 husband{0, 0, 0}, husbandVelocity{0, 0, 0}, wifeEye{0, 0, 0};
-    std::vector<PhysicsWorld::RayQuery> rayList;  // the frame's rays, as the game cast them
-    btVector3 destination{0, 0, 0};
+    uint64_t rays = 0, sphereCasts = 0, overlaps = 0, ledgeQueries = 0;
+    btVector3 destination{0, 0, 0}, wife{0, 0, 0};
+    float wifeSpeed = 0.0f;
 };
 
-/// The engine's rule for which pairs meet (PhysicsWorld::Accepts), so both sides have the same pairs:
-/// never two parts of one object, never two static ones; two solid ones only when one is dynamic; a
-/// trigger meets anything else (a kinematic body's trigger meets the walls too).
+/// The engine's rule for which pairs meet (PhysicsWorld::Accepts), so both sides have the same pairs
+/// (a bare object's user pointer is the game object that owns it, its user index its layer):
+/// never two parts of one owner, never two static ones; two solid ones only when one is dynamic; a
+/// trigger meets anything else (a moving body's trigger meets the walls too).
+bool PairMeets(const btCollisionObject* a, const btCollisionObject* b) {
+    if (a == b || a->getUserPointer() == b->getUserPointer()) return false;
+    bool staticA = a->isStaticObject() && !a->isKinematicObject(), staticB = b->isStaticObject() && !b->isKinematicObject();
+    if (staticA && staticB) return false;
+    bool triggerA = !a->hasContactResponse(), triggerB = !b->hasContactResponse();
+    if (!triggerA && !triggerB && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    return true;
+}
+
 struct EnginePairRule : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProxy* pb) const override {
-        const auto* a = static_cast<const btCollisionObject*>(pa->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(pb->m_clientObject);
-        if (a == b) return false;
-        bool staticA = a->isStaticObject() && !a->isKinematicObject(), staticB = b->isStaticObject() && !b->isKinematicObject();
-        if (staticA && staticB) return false;
-        bool triggerA = !a->hasContactResponse(), triggerB = !b->hasContactResponse();
-        if (!triggerA && !triggerB && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
-        return true;
+        return PairMeets(static_cast<const btCollisionObject*>(pa->m_clientObject),
+                         static_cast<const btCollisionObject*>(pb->m_clientObject));
     }
 };
 
-/// A ray that skips what the game's query skips: layers outside the mask (the engine's one test,
-/// mask AND (1 << layer) read as signed above zero) and, unless asked for, triggers.
+/// Whether a query with this mask sees the object: the engine's one layer test (mask AND (1 << layer)
+/// read as signed above zero) and, unless asked for, no triggers.
+bool QuerySees(const btCollisionObject* o, int32_t mask, bool triggers) {
+    if (!triggers && !o->hasContactResponse()) return false;
+    int layer = o->getUserIndex();
+    return layer >= 0 && layer < 32 && static_cast<int32_t>(static_cast<uint32_t>(mask) & (1u << layer)) > 0;
+}
+
+/// The character step's filter: not the body itself, no triggers, and only what the pair rule lets it meet.
+bool StepSees(const btCollisionObject* self, const btCollisionObject* o) {
+    return o != self && o->hasContactResponse() && PairMeets(self, o);
+}
+
 struct FilteredRay : btCollisionWorld::ClosestRayResultCallback {
     FilteredRay(const btVector3& from, const btVector3& to, int32_t mask, bool triggers)
         : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!triggers_ && !o->hasContactResponse()) return false;
-        int layer = o->getUserIndex();
-        return layer >= 0 && layer < 32 && static_cast<int32_t>(static_cast<uint32_t>(mask_) & (1u << layer)) > 0;
+        return QuerySees(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask_, triggers_);
     }
     int32_t mask_;
     bool triggers_;
 };
 
+struct FilteredSweep : btCollisionWorld::ClosestConvexResultCallback {
+    FilteredSweep(const btVector3& from, const btVector3& to, int32_t mask, bool triggers)
+        : ClosestConvexResultCallback(from, to), mask_(mask), triggers_(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QuerySees(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask_, triggers_);
+    }
+    int32_t mask_;
+    bool triggers_;
+};
+
+/// The character step's sweep: the closest hit whose normal counts (a ledge in the way, or a ceiling).
+struct StepSweep : btCollisionWorld::ConvexResultCallback {
+    const btCollisionObject* self = nullptr;
+    bool ceiling = false;
+    btVector3 along{0, 0, 0};
+    float slope = 0.0f;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return StepSees(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        bool counts = ceiling ? n.y() < -0.05f : (n.dot(along) < -0.05f && n.y() < slope);
+        if (!counts || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+struct StepRay : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    const btCollisionObject* self = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return StepSees(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+};
+
+// The engine's drag as Bullet's damping (PhysicsBodies.cpp): 1 / (1 + drag * step) kept per step.
+float DampingFor(float drag, float step) {
+    if (drag <= 0.0f || step <= 0.0f) return 0.0f;
+    float kept = std::pow(1.0f / (1.0f + drag * step), 1.0f / step);
+    return std::clamp(1.0f - kept, 0.0f, 1.0f);
+}
+
+btTransform MatrixPose(const float* m) {
+    btTransform t;
+    t.setFromOpenGLMatrix(m);
+    return t;
+}
+
+/// The level's world built again on bare Bullet and Detour, the way the engine builds its own: one
+/// rigid body per rigidbody (its solid colliders as one shape, a compound when there are several or
+/// the one sits off the body's centre), one kinematic object per trigger that follows a rigidbody, one
+/// static object per collider without one; the engine's material call-backs and pair rule.
 class BareWorld {
 public:
     bool Build(World& world, std::string& error) {
@@ -293,24 +363,21 @@ public:
             Vec3 g = physics->Gravity();
             bullet_.setGravity(btVector3(g.x, g.y, g.z));
         }
+        step_ = world.GetTime().FixedDeltaTime();
         bullet_.setForceUpdateAllAabbs(false);
-        // One Bullet object per rigidbody (its colliders in a compound) and per static collider.
         std::map<Rigidbody*, std::vector<Collider*>> bodies;
         for (Collider* c : world.FindObjectsOfType<Collider>()) {
             if (!c->InWorld()) continue;
-            if (Rigidbody* rb = c->AttachedRigidbody()) {
+            Rigidbody* rb = c->AttachedRigidbody();
+            if (rb && !c->isTrigger()) {
                 bodies[rb].push_back(c);
             } else {
-                AddObject({c}, nullptr);
+                AddStandalone(*c, rb);
             }
         }
-        for (auto& [rb, colliders] : bodies) {
-            btRigidBody* b = AddObject(colliders, rb);
-            GamePlayManager* m = GamePlayManager::Instance();
-            if (m && m->player && &rb->Object() == &m->player->Object()) husband_ = b;
-            if (m && m->wifeAI && &rb->Object() == &m->wifeAI->Object()) wifeBody_ = b;
-        }
-        if (!husband_) {
+        for (auto& [rb, colliders] : bodies) AddBody(*rb, colliders);
+        GamePlayManager* m = GamePlayManager::Instance();
+        if (!m || !m->player || !bodyOf_.count(m->player->Object().GetComponent<Rigidbody>())) {
             error = "bare side: the husband has no rigidbody";
             return false;
         }
@@ -332,21 +399,18 @@ public:
             return false;
         }
         filter_.setIncludeFlags(0xffff);
-        if (WifeAI* wife = GamePlayManager::Instance() ? GamePlayManager::Instance()->wifeAI.Get() : nullptr) {
+        if (WifeAI* wife = m->wifeAI ? m->wifeAI.Get() : nullptr) {
             Vec3 p = wife->GetTransform().Position();
             wife_ = btVector3(p.x, p.y, p.z);
-            if (wifeBody_) wifeOffset_ = wifeBody_->getWorldTransform().getOrigin() - wife_;
-            if (auto* agent = wife->Object().GetComponent<NavMeshAgent>()) wifeSpeed_ = agent->speed;
         }
         probe_.setCollisionShape(&probeShape_);
-
         return true;
     }
     ~BareWorld() {
-        for (auto& b : bodies_) bullet_.removeRigidBody(b.get());
+        for (auto& o : objects_) bullet_.removeCollisionObject(o.get());
     }
 
-    int Objects() const { return static_cast<int>(bodies_.size()); }
+    int Objects() const { return bullet_.getNumCollisionObjects(); }
     /// Pairs in touch after the last step (to set beside the engine's ContactCount).
     int Touching() {
         int n = 0;
@@ -354,50 +418,19 @@ public:
         return n;
     }
     int Pairs() { return bullet_.getPairCache()->getNumOverlappingPairs(); }
+    /// How far the wife's walk on the bare mesh ended from where the engine's agent had her.
+    float WifeOff(const FrameRecord& r) const { return (wife_ - r.wife).length(); }
 
     void Frame(const FrameRecord& r) {
-        // The frame's rays, as the game cast them (before or after the steps, the world barely differs).
-        for (const PhysicsWorld::RayQuery& q : r.rayList) {
-            btVector3 from(q.from.x, q.from.y, q.from.z), to(q.to.x, q.to.y, q.to.z);
-            FilteredRay ray(from, to, q.layerMask, q.triggers);
-            ray.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-            bullet_.rayTest(from, to, ray);
-        }
-        for (uint64_t i = 0; i < r.sphereCasts; ++i) {
-            btTransform from(btQuaternion::getIdentity(), r.husband), to(btQuaternion::getIdentity(), r.husband + btVector3(0, -1, 0));
-            btCollisionWorld::ClosestConvexResultCallback cast(from.getOrigin(), to.getOrigin());
-            bullet_.convexSweepTest(&probeShape_, from, to, cast);
-        }
-        for (uint64_t i = 0; i < r.overlaps; ++i) {
-            probe_.setWorldTransform(btTransform(btQuaternion::getIdentity(), r.husband));
-            struct Count : btCollisionWorld::ContactResultCallback {
-                int n = 0;
-                btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
-                                         const btCollisionObjectWrapper*, int, int) override {
-                    ++n;
-                    return 0;
-                }
-            } count;
-            bullet_.contactTest(&probe_, count);
-        }
-        if (wifeBody_) {
-            // She is moved by her agent, once a frame, as the engine's kinematic body is.
-            btTransform pose = wifeBody_->getWorldTransform();
-            pose.setOrigin(wife_ + wifeOffset_);
-            wifeBody_->getMotionState()->setWorldTransform(pose);
-            wifeBody_->setWorldTransform(pose);
-        }
-        for (int s = 0; s < r.steps; ++s) {
-            husband_->setLinearVelocity(r.husbandVelocity);
-            husband_->activate();
-            bullet_.stepSimulation(0.02f, 0, 0.02f);
-        }
-        // The wife: a new destination plans a path; she walks its corners at her speed.
+        for (const Work& w : r.work) Replay(w);
+        // The wife: a new destination plans a path; she walks its corners at her agent's speed. (Her
+        // body's pose before each step is the engine's, with the other poses, so that Bullet sees the
+        // same world; the walk is the navigation's share of the work.)
         if (!(r.destination == destination_)) {
             destination_ = r.destination;
             Plan();
         }
-        float move = wifeSpeed_ / 60.0f;
+        float move = r.wifeSpeed / 60.0f;
         while (move > 0 && next_ < count_) {
             float* c = &corners_[next_ * 3];
             float cx = c[0] - wife_.x(), cz = c[2] - wife_.z();
@@ -414,6 +447,92 @@ public:
     }
 
 private:
+    void Replay(const Work& w) {
+        switch (w.kind) {
+            case Work::Kind::Ray: {
+                btVector3 from(w.from.x, w.from.y, w.from.z), to(w.to.x, w.to.y, w.to.z);
+                FilteredRay ray(from, to, w.layerMask, w.triggers);
+                ray.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+                bullet_.rayTest(from, to, ray);
+                break;
+            }
+            case Work::Kind::SphereCast: {
+                btVector3 from(w.from.x, w.from.y, w.from.z), to(w.to.x, w.to.y, w.to.z);
+                btSphereShape sphere(w.radius);
+                FilteredSweep cast(from, to, w.layerMask, w.triggers);
+                bullet_.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), cast);
+                break;
+            }
+            case Work::Kind::Overlap: {
+                probeShape_.setUnscaledRadius(w.radius);
+                probe_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(w.from.x, w.from.y, w.from.z)));
+                struct Count : btCollisionWorld::ContactResultCallback {
+                    int32_t mask = 0;
+                    bool triggers = false;
+                    int n = 0;
+                    bool needsCollision(btBroadphaseProxy* proxy) const override {
+                        return QuerySees(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+                    }
+                    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                             const btCollisionObjectWrapper*, int, int) override {
+                        ++n;
+                        return 0;
+                    }
+                } count;
+                count.mask = w.layerMask;
+                count.triggers = w.triggers;
+                bullet_.contactTest(&probe_, count);
+                break;
+            }
+            case Work::Kind::LedgeSweep:
+            case Work::Kind::CeilingSweep: {
+                auto shape = sweepShapeOf_.find(w.collider);
+                auto body = bodyOf_.find(w.body);
+                if (shape == sweepShapeOf_.end() || body == bodyOf_.end()) break;
+                StepSweep sweep;
+                sweep.self = body->second;
+                sweep.ceiling = w.kind == Work::Kind::CeilingSweep;
+                sweep.along = btVector3(w.along.x, w.along.y, w.along.z);
+                sweep.slope = w.slope;
+                bullet_.convexSweepTest(shape->second, MatrixPose(w.fromPose), MatrixPose(w.toPose), sweep);
+                break;
+            }
+            case Work::Kind::LedgeRay: {
+                auto body = bodyOf_.find(w.body);
+                if (body == bodyOf_.end()) break;
+                btVector3 from(w.from.x, w.from.y, w.from.z), to(w.to.x, w.to.y, w.to.z);
+                StepRay ray(from, to);
+                ray.self = body->second;
+                bullet_.rayTest(from, to, ray);
+                break;
+            }
+            case Work::Kind::Pose: {
+                btTransform pose = MatrixPose(w.fromPose);
+                if (w.body) {
+                    auto it = bodyOf_.find(w.body);
+                    if (it == bodyOf_.end()) break;
+                    btRigidBody* b = it->second;
+                    b->setWorldTransform(pose);
+                    if (b->isKinematicObject()) {
+                        b->getMotionState()->setWorldTransform(pose);
+                    } else {
+                        b->setInterpolationWorldTransform(pose);
+                        b->setLinearVelocity(btVector3(w.velocity.x, w.velocity.y, w.velocity.z));
+                        b->setAngularVelocity(btVector3(w.angularVelocity.x, w.angularVelocity.y, w.angularVelocity.z));
+                        b->activate();
+                    }
+                } else if (auto it = followerOf_.find(w.collider); it != followerOf_.end()) {
+                    it->second->setWorldTransform(pose);
+                }
+                break;
+            }
+            case Work::Kind::Step:
+                bullet_.stepSimulation(w.seconds, 0);
+                break;
+        }
+    }
+
     void Plan() {
         const float extents[3] = {1, 2, 1};
         float from[3] = {wife_.x(), wife_.y(), wife_.z()}, to[3] = {destination_.x(), destination_.y(), destination_.z()};
@@ -428,63 +547,90 @@ private:
         if (n > 0) nav_.query->findStraightPath(startPt, endPt, path, n, corners_, nullptr, nullptr, &count_, 64);
     }
 
-    btRigidBody* AddObject(const std::vector<Collider*>& colliders, Rigidbody* rb) {
-        const Transform& t = rb ? rb->GetTransform() : colliders[0]->GetTransform();
+    static btTransform WorldPose(const Transform& t) {
         Vec3 p = t.Position();
         Quat q = t.Rotation();
-        btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
-        bool trigger = false;
+        return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+    }
+
+    void Join(std::unique_ptr<btCollisionObject> o, const Collider& c, const GameObject& owner) {
+        o->setUserPointer(const_cast<GameObject*>(&owner));
+        o->setUserIndex(c.Object().Layer());
+        o->setFriction(c.friction());
+        o->setRestitution(c.restitution());
+        objects_.push_back(std::move(o));
+    }
+
+    /// A collider of its own: static without a rigidbody, else a kinematic trigger that follows it.
+    void AddStandalone(const Collider& c, const Rigidbody* rb) {
+        btTransform part = btTransform::getIdentity();
+        btCollisionShape* shape = ShapeOf(c, false, part);
+        if (!shape) return;
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape);
+        o->setWorldTransform(WorldPose(c.GetTransform()) * part);
+        int flags = rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        o->setCollisionFlags(flags);
+        btCollisionObject* raw = o.get();
+        Join(std::move(o), c, rb ? rb->Object() : c.Object());
+        bullet_.addCollisionObject(raw, 1, -1);
+        raw->setActivationState(rb ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        if (rb) followerOf_[&c] = raw;
+    }
+
+    /// A rigidbody with its solid colliders; one without any has no Bullet body here (the engine's has an
+    /// empty shape that meets nothing).
+    void AddBody(Rigidbody& rb, const std::vector<Collider*>& colliders) {
+        btTransform pose = WorldPose(rb.GetTransform());
         btCollisionShape* shape = nullptr;
-        auto compound = std::make_unique<btCompoundShape>();
-        for (Collider* c : colliders) {
-            trigger = trigger || c->isTrigger();
-            // Parts sit where they are in the world, relative to the body's pose.
-            const Transform& ct = c->GetTransform();
-            Vec3 cp = ct.Position();
-            Quat cq = ct.Rotation();
-            btTransform part = pose.inverse() * btTransform(btQuaternion(cq.x, cq.y, cq.z, cq.w), btVector3(cp.x, cp.y, cp.z));
-            btCollisionShape* s = ShapeOf(*c, rb != nullptr, part);
-            if (!s) continue;
-            if (colliders.size() == 1) {
-                shape = s;
-                if (!(part.getOrigin().isZero() && part.getBasis() == btMatrix3x3::getIdentity())) {
-                    compound->addChildShape(part, s);
-                    shape = nullptr;
-                }
-            } else {
+        const Collider* only = colliders.size() == 1 ? colliders[0] : nullptr;
+        if (only && &only->Object() == &rb.Object() && only->center() == Vec3(0.0f)) {
+            btTransform part = btTransform::getIdentity();
+            shape = ShapeOf(*only, !rb.isKinematic(), part);
+            if (shape && shape->isConvex()) sweepShapeOf_[only] = static_cast<btConvexShape*>(shape);
+        } else {
+            auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(colliders.size()));
+            for (const Collider* c : colliders) {
+                // Parts sit where they are in the world, relative to the body's pose.
+                btTransform part = pose.inverse() * WorldPose(c->GetTransform());
+                btCollisionShape* s = ShapeOf(*c, !rb.isKinematic(), part);
+                if (!s) continue;
                 compound->addChildShape(part, s);
+                if (s->isConvex() && !sweepShapeOf_.count(c)) sweepShapeOf_[c] = static_cast<btConvexShape*>(s);
+            }
+            if (compound->getNumChildShapes() > 0) {
+                shape = compound.get();
+                shapes_.push_back(std::move(compound));
             }
         }
-        if (!shape) {
-            if (compound->getNumChildShapes() == 0) return nullptr;
-            shape = compound.get();
-            shapes_.push_back(std::move(compound));
-        }
-        float mass = rb && !rb->isKinematic() ? rb->mass() : 0.0f;
+        if (!shape) return;
+        float mass = rb.isKinematic() ? 0.0f : std::max(rb.mass(), 1e-4f);
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape->calculateLocalInertia(mass, inertia);
         states_.push_back(std::make_unique<btDefaultMotionState>(pose));
         btRigidBody::btRigidBodyConstructionInfo info(mass, states_.back().get(), shape, inertia);
-        info.m_friction = colliders[0]->friction();
-        info.m_restitution = colliders[0]->restitution();
-        if (rb) {
-            info.m_linearDamping = rb->drag();
-            info.m_angularDamping = rb->angularDrag();
+        info.m_linearDamping = DampingFor(rb.drag(), step_);
+        info.m_angularDamping = DampingFor(rb.angularDrag(), step_);
+        auto body = std::make_unique<btRigidBody>(info);
+        btRigidBody* raw = body.get();
+        if (rb.isKinematic()) {
+            raw->setCollisionFlags(raw->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            raw->setActivationState(DISABLE_DEACTIVATION);
         }
-        bodies_.push_back(std::make_unique<btRigidBody>(info));
-        btRigidBody* body = bodies_.back().get();
-        if (trigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        if (rb && rb->isKinematic()) {
-            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            body->setActivationState(DISABLE_DEACTIVATION);
+        if (rb.freezeRotation()) raw->setAngularFactor(btVector3(0, 0, 0));
+        if (!rb.useGravity()) {
+            raw->setFlags(raw->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            raw->setGravity(btVector3(0, 0, 0));
         }
-        if (rb && rb->freezeRotation()) body->setAngularFactor(btVector3(0, 0, 0));
-        if (rb && !rb->useGravity()) body->setGravity(btVector3(0, 0, 0));
-        bullet_.addRigidBody(body, 1, -1);
-        body->setUserIndex(colliders[0]->Object().Layer());
-        if (rb && rb->useGravity() && mass > 0) body->setGravity(bullet_.getGravity());
-        if (!rb) body->setActivationState(ISLAND_SLEEPING);
-        return body;
+        Join(std::move(body), *colliders[0], rb.Object());
+        bullet_.addRigidBody(raw, 1, -1);
+        // Velocities and sleep as the engine's body has them now, so that what rests there rests here.
+        Vec3 v = rb.Velocity(), a = rb.AngularVelocity();
+        raw->setLinearVelocity(btVector3(v.x, v.y, v.z));
+        raw->setAngularVelocity(btVector3(a.x, a.y, a.z));
+        if (rb.IsSleeping()) raw->setActivationState(ISLAND_SLEEPING);
+        bodyOf_[&rb] = raw;
     }
 
     btCollisionShape* ShapeOf(const Collider& c, bool moving, btTransform& part) {
@@ -537,21 +683,22 @@ private:
     std::vector<std::unique_ptr<btCollisionShape>> shapes_;
     std::vector<std::unique_ptr<btTriangleMesh>> meshes_;
     std::vector<std::unique_ptr<btDefaultMotionState>> states_;
-    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    std::vector<std::unique_ptr<btCollisionObject>> objects_;
+    std::map<const Rigidbody*, btRigidBody*> bodyOf_;
+    std::map<const Collider*, btCollisionObject*> followerOf_;
+    std::map<const Collider*, btConvexShape*> sweepShapeOf_;
     EnginePairRule pairRule_;
-    btRigidBody* husband_ = nullptr;
-    btRigidBody* wifeBody_ = nullptr;
-    btVector3 wifeOffset_{0, 0, 0};
     btSphereShape probeShape_{0.3f};
     btCollisionObject probe_;
 
     bare::BareNavMesh nav_;
     dtQueryFilter filter_;
     btVector3 wife_{0, 0, 0}, destination_{1e9f, 0, 0};
-    float wifeSpeed_ = 1.5f;
     float corners_[64 * 3]{};
     int count_ = 0, next_ = 0;
+    float step_ = 0.02f;
 };
+
 
 // ---------------------------------------------------------------- the parts
 
@@ -595,7 +742,6 @@ int RunPlay(const Options& o) {
     World& w = *g.world;
     auto* physics = w.Get<PhysicsWorld>();
     GamePlayManager* manager = GamePlayManager::Instance();
-    Rigidbody* husband = manager->player->Object().GetComponent<Rigidbody>();
     NavMeshAgent* wifeAgent = manager->wifeAI ? manager->wifeAI->Object().GetComponent<NavMeshAgent>() : nullptr;
     manager->player->GetTransform().SetPosition(o.husbandAt);
     for (int i = 0; i < 120; ++i) {
@@ -613,52 +759,57 @@ int RunPlay(const Options& o) {
     constexpr int kBlock = 100;
     std::vector<double> engineMs, bareMs;
     std::vector<FrameRecord> records(kBlock);
-    double acc = 0.0;
     int frame = 120, playLost = -1;
-    uint64_t rays = 0, casts = 0, overlaps = 0;
+    uint64_t rays = 0, casts = 0, overlaps = 0, ledge = 0;
     long steps = 0;
+    double wifeOff = 0.0;
     for (int done = 0; done < o.frames; done += kBlock) {
         for (int i = 0; i < kBlock; ++i, ++frame) {
             FrameRecord& r = records[static_cast<size_t>(i)];
-            auto before = physics->Queries();
-            r.rayList.clear();
-            physics->LogRays(&r.rayList);
+            r.work.clear();
+            physics->LogWork(&r.work);
             Hands(g, frame);
             auto start = Clock::now();
             MeasuredEngineFrame(g);
             engineMs.push_back(Ms(Clock::now() - start));
-            physics->LogRays(nullptr);
+            physics->LogWork(nullptr);
             if (!g.InPlay() && playLost < 0) {
                 playLost = frame;
                 std::fprintf(stderr, "bench_gameplay: play ended at frame %d (paused %d, over %d, complete %d)\n", frame,
                              manager->gamePauseFlag, manager->gameOverFlag, manager->gameCompleteFlag);
             }
-            acc += 1.0 / 60.0;
-            r.steps = static_cast<int>(std::floor(acc / 0.02 + 1e-9));
-            acc -= r.steps * 0.02;
+            r.steps = 0;
+            r.rays = r.sphereCasts = r.overlaps = r.ledgeQueries = 0;
+            for (const Work& w : r.work) {
+                switch (w.kind) {
+                    case Work::Kind::Ray: ++r.rays; break;
+                    case Work::Kind::SphereCast: ++r.sphereCasts; break;
+                    case Work::Kind::Overlap: ++r.overlaps; break;
+                    case Work::Kind::LedgeSweep:
+                    case Work::Kind::CeilingSweep:
+                    case Work::Kind::LedgeRay: ++r.ledgeQueries; break;
+                    case Work::Kind::Step: ++r.steps; break;
+                    case Work::Kind::Pose: break;
+                }
+            }
             steps += r.steps;
-            const auto& after = physics->Queries();
-            r.rays = after.rays - before.rays;
-            r.sphereCasts = after.sphereCasts - before.sphereCasts;
-            r.overlaps = after.overlaps - before.overlaps;
             rays += r.rays;
             casts += r.sphereCasts;
             overlaps += r.overlaps;
-            Vec3 h = husband ? husband->GetTransform().Position() : Vec3(0.0f);
-            Vec3 v = husband ? husband->Velocity() : Vec3(0.0f);
-            r.husband = btVector3(h.x, h.y, h.z);
-            r.husbandVelocity = btVector3(v.x, v.y, v.z);
+            ledge += r.ledgeQueries;
             if (wifeAgent) {
-                Vec3 e = wifeAgent->GetTransform().Position() + Vec3(0, 1.6f, 0);
+                Vec3 p = wifeAgent->GetTransform().Position();
                 Vec3 d = wifeAgent->Destination();
-                r.wifeEye = btVector3(e.x, e.y, e.z);
+                r.wife = btVector3(p.x, p.y, p.z);
                 r.destination = btVector3(d.x, d.y, d.z);
+                r.wifeSpeed = glm::length(wifeAgent->Velocity());
             }
         }
         for (int i = 0; i < kBlock && !o.engineOnly; ++i) {
             auto start = Clock::now();
             MeasuredBareFrame(bare, records[static_cast<size_t>(i)]);
             bareMs.push_back(Ms(Clock::now() - start));
+            wifeOff = std::max(wifeOff, static_cast<double>(bare.WifeOff(records[static_cast<size_t>(i)])));
         }
     }
     double engine = Median(engineMs), bareMedian = Median(bareMs);
@@ -671,6 +822,8 @@ int RunPlay(const Options& o) {
     Result("rays", static_cast<double>(rays));
     Result("sphere_casts", static_cast<double>(casts));
     Result("overlaps", static_cast<double>(overlaps));
+    Result("ledge_queries", static_cast<double>(ledge));
+    Result("bare_wife_off_m", wifeOff);
     Result("bare_objects", bare.Objects());
     Result("engine_touching", static_cast<double>(physics->ContactCount()));
     Result("bare_touching", bare.Touching());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
@@ -25,10 +26,12 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
     const float speed = flat.length();
     if (speed < 1e-3f) return;
     const btConvexShape* shape = nullptr;
+    const Collider* swept = nullptr;
     btTransform part = btTransform::getIdentity();
     for (Collider* c : rb.solids_) {
         if (!c->shape_ || !c->shape_->isConvex()) continue;
         shape = static_cast<const btConvexShape*>(c->shape_.get());
+        swept = c;
         if (rb.compound_) part = rb.compound_->getChildTransform(c->compoundIndex_);
         break;
     }
@@ -47,7 +50,17 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
 
     // The fraction of `move` that the shape travels from `from` before a hit whose normal `counts`.
     btVector3 hitPoint(0, 0, 0);
-    auto sweep = [&](const btTransform& from, const btVector3& move, std::function<bool(const btVector3&)> counts) {
+    auto log = [&](LoggedWork::Kind kind) -> LoggedWork& {
+        LoggedWork& w = workLog_->emplace_back();
+        w.kind = kind;
+        w.collider = swept;
+        w.body = &rb;
+        w.along = FromBt(dir);
+        w.slope = slope;
+        return w;
+    };
+    auto sweep = [&](const btTransform& from, const btVector3& move, std::function<bool(const btVector3&)> counts,
+                     LoggedWork::Kind kind) {
         struct Callback : btCollisionWorld::ConvexResultCallback {
             std::function<bool(const btBroadphaseProxy*)> accepts;
             std::function<bool(const btVector3&)> counts;
@@ -67,6 +80,11 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
         cb.counts = std::move(counts);
         btTransform to = from;
         to.getOrigin() += move;
+        if (workLog_) {
+            LoggedWork& w = log(kind);
+            from.getOpenGLMatrix(w.fromPose);
+            to.getOpenGLMatrix(w.toPose);
+        }
         bullet_->world.convexSweepTest(shape, from, to, cb);
         hitPoint = cb.point;
         return static_cast<float>(cb.m_closestHitFraction);
@@ -74,7 +92,7 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
     auto ledge = [&](const btVector3& n) { return n.dot(dir) < -0.05f && n.y() < slope; };
 
     const btTransform start = body->getWorldTransform() * part;
-    if (sweep(start, dir * reach, ledge) >= 1.0f) return;
+    if (sweep(start, dir * reach, ledge, LoggedWork::Kind::LedgeSweep) >= 1.0f) return;
     btVector3 low, high;
     shape->getAabb(start, low, high);
     const float bottom = low.y();
@@ -90,14 +108,20 @@ void PhysicsWorld::ClimbLedge(Rigidbody& rb, float step) {
     const btVector3 to(past.x(), bottom - kSkin, past.z());
     Ray ray(from, to);
     ray.accepts = accepts;
+    if (workLog_) {
+        LoggedWork& w = log(LoggedWork::Kind::LedgeRay);
+        w.from = FromBt(from);
+        w.to = FromBt(to);
+    }
     bullet_->world.rayTest(from, to, ray);
     if (!ray.hasHit() || ray.m_hitNormalWorld.normalized().y() < slope) return;
     const float lift = ray.m_hitPointWorld.y() - bottom + 0.5f * kSkin;
     if (lift <= kSkin || lift > rb.stepOffset_ + 0.5f * kSkin) return;
-    if (sweep(start, up * lift, [](const btVector3& n) { return n.y() < -0.05f; }) < 1.0f) return;  // ceiling
+    if (sweep(start, up * lift, [](const btVector3& n) { return n.y() < -0.05f; }, LoggedWork::Kind::CeilingSweep) < 1.0f)
+        return;  // ceiling
     btTransform raised = start;
     raised.getOrigin() += up * lift;
-    if (sweep(raised, dir * reach, ledge) < 1.0f) return;  // still blocked up there
+    if (sweep(raised, dir * reach, ledge, LoggedWork::Kind::LedgeSweep) < 1.0f) return;  // still blocked up there
     btTransform pose = body->getWorldTransform();
     pose.getOrigin() += up * lift;
     body->setWorldTransform(pose);

@@ -83,7 +83,13 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     cb.mask = layerMask;
     cb.triggers = triggers == QueryTriggers::Collide;
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    if (rayLog_) rayLog_->push_back({origin, origin + dir * maxDistance, layerMask, cb.triggers});
+    if (workLog_) {
+        LoggedWork& w = workLog_->emplace_back();
+        w.from = origin;
+        w.to = origin + dir * maxDistance;
+        w.layerMask = layerMask;
+        w.triggers = cb.triggers;
+    }
     bullet_->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     Collider* c = ColliderAt(cb.m_collisionObject, cb.child);
@@ -116,6 +122,15 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     SweepCallback cb;
     cb.mask = layerMask;
     cb.triggers = triggers == QueryTriggers::Collide;
+    if (workLog_) {
+        LoggedWork& w = workLog_->emplace_back();
+        w.kind = LoggedWork::Kind::SphereCast;
+        w.from = origin;
+        w.to = origin + dir * maxDistance;
+        w.radius = radius;
+        w.layerMask = layerMask;
+        w.triggers = cb.triggers;
+    }
     bullet_->world.convexSweepTest(&sphere, from, to, cb);
     if (!cb.object) return false;
     Collider* c = ColliderAt(cb.object, cb.child);
@@ -160,6 +175,14 @@ size_t PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector
     cb.triggers = triggers == QueryTriggers::Collide;
     cb.self = &probe;
     cb.out = &out;
+    if (workLog_) {
+        LoggedWork& w = workLog_->emplace_back();
+        w.kind = LoggedWork::Kind::Overlap;
+        w.from = center;
+        w.radius = radius;
+        w.layerMask = layerMask;
+        w.triggers = cb.triggers;
+    }
     bullet_->world.contactTest(&probe, cb);
     return out.size();
 }

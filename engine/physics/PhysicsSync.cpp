@@ -184,6 +184,7 @@ void PhysicsWorld::SyncColliderPose(Collider& c) {
 // or the sync just woke or placed. A sleeping body is not among them.
 void PhysicsWorld::PrepareBodies(float step) {
     for (Rigidbody* rb : awake_) Prepare(*rb);
+    if (workLog_) logged_ = prepared_;
     for (size_t i = 0; i < prepared_.size(); ++i) {
         Rigidbody& rb = *prepared_[i];
         btRigidBody* body = rb.body_.get();
@@ -199,6 +200,34 @@ void PhysicsWorld::PrepareBodies(float step) {
         }
     }
     prepared_.clear();
+}
+
+// The poses the coming step starts from, of what may move in it: the awake dynamic bodies (after the
+// character step), the kinematic ones, and the triggers that follow either.
+void PhysicsWorld::LogPoses() {
+    auto log = [this](const btCollisionObject& o, const Rigidbody* rb, const Collider* c) {
+        LoggedWork& w = workLog_->emplace_back();
+        w.kind = LoggedWork::Kind::Pose;
+        w.body = rb;
+        w.collider = c;
+        o.getWorldTransform().getOpenGLMatrix(w.fromPose);
+        if (rb && !rb->appliedKinematic_) {
+            w.velocity = FromBt(rb->body_->getLinearVelocity());
+            w.angularVelocity = FromBt(rb->body_->getAngularVelocity());
+        }
+    };
+    auto logBody = [&](const Rigidbody& rb) {
+        if (!rb.body_) return;
+        log(*rb.body_, &rb, nullptr);
+        for (const Collider* f : rb.followers_) {
+            if (f->object_) log(*f->object_, nullptr, f);
+        }
+    };
+    for (const Rigidbody* rb : logged_) {
+        if (rb->body_ && !rb->appliedKinematic_ && rb->body_->isActive()) logBody(*rb);
+    }
+    for (const Rigidbody* rb : kinematic_) logBody(*rb);
+    logged_.clear();
 }
 
 void PhysicsWorld::WriteBack() {

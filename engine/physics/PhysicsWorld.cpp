@@ -134,6 +134,12 @@ void PhysicsWorld::FixedStep(World&, float step) {
     Sync(step, true);
     PrepareBodies(step);
     moved_.clear();
+    if (workLog_) {
+        LogPoses();
+        LoggedWork& w = workLog_->emplace_back();
+        w.kind = LoggedWork::Kind::Step;
+        w.seconds = step;
+    }
     bullet_->world.stepSimulation(step, 0);
     ++steps_;
     WriteBack();

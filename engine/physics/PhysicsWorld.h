@@ -118,15 +118,36 @@ public:
         uint64_t rays = 0, sphereCasts = 0, overlaps = 0;
     };
     const QueryCounts& Queries() const { return queries_; }
-    /// A ray as asked of this world, clipped to its length.
-    struct RayQuery {
+    /// One piece of the work this world asked of Bullet, for the benchmarks to ask the same of bare Bullet.
+    struct LoggedWork {
+        enum class Kind : uint8_t {
+            Ray,           // a ray query: from, to (clipped to its length), layerMask, triggers
+            SphereCast,    // a sphere query of `radius` swept from, to, with layerMask and triggers
+            Overlap,       // a sphere of `radius` at `from` tested for overlaps, with layerMask and triggers
+            LedgeSweep,    // the character step sweeps `collider`'s shape from fromPose to toPose; a hit
+            CeilingSweep,  // counts when its normal n has dot(n, along) < -0.05 and n.y < slope (a ledge)
+                           // or n.y < -0.05 (a ceiling); body, triggers and pairs the rule refuses are skipped
+            LedgeRay,      // the character step's ray down onto the ledge, from, to, with the sweeps' filter
+            Pose,          // before a step: body's pose (fromPose) and velocities, or a trigger collider's pose
+            Step,          // Bullet steps by `seconds`
+        };
+        Kind kind = Kind::Ray;
         Vec3 from{0.0f}, to{0.0f};
         int32_t layerMask = kAllLayers;
         bool triggers = false;
+        const Collider* collider = nullptr;
+        const Rigidbody* body = nullptr;
+        float fromPose[16]{}, toPose[16]{};  // Bullet's column-major matrices, copied bit for bit
+        Vec3 along{0.0f};
+        float slope = 0.0f;
+        float seconds = 0.0f;
+        float radius = 0.0f;
+        Vec3 velocity{0.0f}, angularVelocity{0.0f};
     };
-    /// While set, every ray cast is appended to `log` (not owned; nullptr stops), for the benchmarks to
-    /// cast the same rays on bare Bullet.
-    void LogRays(std::vector<RayQuery>* log) { rayLog_ = log; }
+    /// While set, the rays, the character step's queries and each step with the poses and velocities the
+    /// bodies that may move have just before it (and the triggers that follow them) are appended to `log`
+    /// in the order they happen (not owned; nullptr stops).
+    void LogWork(std::vector<LoggedWork>* log) { workLog_ = log; }
 
     void FixedStep(World& world, float step) override;
 
@@ -146,7 +167,8 @@ public:
 
 private:
     mutable QueryCounts queries_;
-    std::vector<RayQuery>* rayLog_ = nullptr;
+    std::vector<LoggedWork>* workLog_ = nullptr;
+    void LogPoses();
     struct Bullet;
     class PairFilter;
     class BodyMotion;
@@ -246,6 +268,7 @@ private:
     std::vector<Rigidbody*> edited_;      // settings set since the last step
     std::vector<Rigidbody*> kinematic_;   // kinematic bodies in Bullet (their speed is worked out)
     std::vector<Rigidbody*> prepared_;    // may move in the coming step (step velocity, climbing)
+    std::vector<Rigidbody*> logged_;      // prepared_ as it was, while the work is logged
     std::vector<Rigidbody*> moved_;       // moved by Bullet in this step (motion-state call-back)
     std::vector<Rigidbody*> awake_;       // moved by Bullet in the last step
     std::vector<btCollisionObject*> recent_;  // objects whose contacts must be read again

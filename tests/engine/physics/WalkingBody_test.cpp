@@ -138,5 +138,72 @@ TEST_F(WalkingBodyTest, RampsAreWalkedUpAndHoldAStandingBody) {
     EXPECT_NEAR(Bottom(walker), reached, 0.1f) << "standing still, it does not slide back down";
 }
 
+// The benchmarks replay this log on bare Bullet, so it must hold what Bullet was asked, in order, and the
+// poses each step really started from: a pose logged before the character step's lift, or a missing
+// step, would have the bare side step another world.
+TEST_F(WalkingBodyTest, TheWorkLogHoldsTheQueriesAndThePosesEachStepStartsFrom) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    Box("Ledge", {0, 0.1f, -2}, {4, 0.2f, 2});
+    Rigidbody* walker = Walker({0, 1, -0.55f}, 0.3f);
+    // A kinematic body carrying a trigger on a child, as the wife carries her catch volume.
+    BoxCollider* guard = Box("Guard", {5, 1, 0}, {0.5f, 2, 0.5f});
+    Rigidbody* guardBody = Body(guard, true);
+    GameObject* volume = world.CreateObject("Volume", &guard->Object());
+    auto* trigger = volume->AddComponent<SphereCollider>();
+    trigger->SetIsTrigger(true);
+    Steps(5);
+
+    std::vector<PhysicsWorld::LoggedWork> log;
+    physics.LogWork(&log);
+    using Kind = PhysicsWorld::LoggedWork::Kind;
+    int lifted = -1;
+    for (int i = 0; i < 30 && lifted < 0; ++i) {
+        log.clear();
+        const float before = walker->GetTransform().Position().y;
+        walker->SetVelocity({0, walker->Velocity().y, -2});
+        guard->Object().GetTransform().SetPosition({5, 1, -0.1f * static_cast<float>(i)});
+        ASSERT_TRUE(physics.Raycast({0, 3, 1}, {0, -1, 0}, 5.0f, 1 << 0));
+        Steps(1);
+        ASSERT_GE(log.size(), 5u);
+        EXPECT_EQ(log.front().kind, Kind::Ray);
+        EXPECT_EQ(log.front().layerMask, 1 << 0);
+        EXPECT_EQ(log.front().to, Vec3(0, -2, 1)) << "a ray is logged clipped to its length";
+        EXPECT_EQ(log.back().kind, Kind::Step);
+        EXPECT_FLOAT_EQ(log.back().seconds, 0.02f);
+        // Before the step: the walker's pose and velocity, the guard's pose and its trigger's, each once.
+        const PhysicsWorld::LoggedWork *walkerPose = nullptr, *guardPose = nullptr, *volumePose = nullptr;
+        bool queriedAfterPoses = false;
+        for (const auto& w : log) {
+            if (w.kind == Kind::Pose) {
+                const PhysicsWorld::LoggedWork** slot = w.body == walker      ? &walkerPose
+                                                        : w.body == guardBody ? &guardPose
+                                                        : w.collider == trigger ? &volumePose
+                                                                                : nullptr;
+                ASSERT_NE(slot, nullptr) << "only what may move in the step is logged";
+                EXPECT_EQ(*slot, nullptr) << "logged twice";
+                *slot = &w;
+            } else if (w.kind != Kind::Step && walkerPose) {
+                queriedAfterPoses = true;
+            }
+        }
+        ASSERT_TRUE(walkerPose && guardPose && volumePose);
+        EXPECT_FALSE(queriedAfterPoses) << "the character step's queries come before the poses";
+        EXPECT_EQ(walkerPose->velocity.z, -2.0f);
+        EXPECT_FLOAT_EQ(guardPose->fromPose[14], -0.1f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(volumePose->fromPose[14], -0.1f * static_cast<float>(i));
+        const bool swept = std::any_of(log.begin(), log.end(), [](const auto& w) { return w.kind == Kind::LedgeSweep; });
+        EXPECT_TRUE(swept) << "the walker's character step sweeps every step while it walks";
+        if (std::any_of(log.begin(), log.end(), [](const auto& w) { return w.kind == Kind::LedgeRay; }) &&
+            walkerPose->fromPose[13] > before + 0.05f) {
+            lifted = i;
+        }
+    }
+    EXPECT_GE(lifted, 0) << "the walker reached the ledge and the pose logged for its step is the lifted one";
+    physics.LogWork(nullptr);
+    log.clear();
+    Steps(1);
+    EXPECT_TRUE(log.empty());
+}
+
 }  // namespace
 }  // namespace tiptoe::test
