@@ -252,7 +252,7 @@ struct FrameRecord {
     std::vector<Work> work;  // what the frame asked of Bullet, in order (PhysicsWorld::LogWork)
     int steps = 0;
     uint64_t rays = 0, sphereCasts = 0, overlaps = 0, ledgeQueries = 0;
-    btVector3 destination{0, 0, 0}, wife{0, 0, 0};
+    btVector3 destination{0, 0, 0}, wifeBefore{0, 0, 0}, wife{0, 0, 0};  // her agent's target, where the frame found and left her
     float wifeSpeed = 0.0f;
 };
 
@@ -428,6 +428,7 @@ public:
         // same world; the walk is the navigation's share of the work.)
         if (!(r.destination == destination_)) {
             destination_ = r.destination;
+            wife_ = r.wifeBefore;  // her agent plans from where she stands
             Plan();
         }
         float move = r.wifeSpeed / 60.0f;
@@ -767,6 +768,10 @@ int RunPlay(const Options& o) {
         for (int i = 0; i < kBlock; ++i, ++frame) {
             FrameRecord& r = records[static_cast<size_t>(i)];
             r.work.clear();
+            if (wifeAgent) {
+                Vec3 p = wifeAgent->GetTransform().Position();
+                r.wifeBefore = btVector3(p.x, p.y, p.z);
+            }
             physics->LogWork(&r.work);
             Hands(g, frame);
             auto start = Clock::now();
