@@ -28,7 +28,8 @@ const char* kMenu = R"({"name": "menu", "objects": [
   {"name": "Menus", "components": [{"type": "MenusManager", "fields": {
     "coinsTexts": ["Main/Coins", "Store/Coins"], "mainMenuScreen": "Main", "levelSelectionScreen": "Levels",
     "storeScreen": "Store", "achievementScreen": "Achievements", "settingsScreen": "Settings", "exitScreen": "Exit",
-    "mainMenuLiveScene": "Live", "privacyPolicyLink": "https://example.org/privacy", "appPackageId": "org.example.tiptoe"}}]},
+    "mainMenuLiveScene": "Live", "privacyPolicyLink": "https://example.org/privacy", "appPackageId": "org.example.tiptoe",
+    "dailyRewards": "Daily"}}]},
   {"name": "Live"},
   {"name": "Main", "children": [{"name": "Coins", "components": [{"type": "Text"}]}]},
   {"name": "Levels", "active": false},
@@ -54,12 +55,33 @@ const char* kMenu = R"({"name": "menu", "objects": [
                  {"name": "Medium", "components": [{"type": "Image"}]}, {"name": "High", "components": [{"type": "Image"}]}]},
   {"name": "Exit", "active": false},
   {"name": "Gift", "components": [{"type": "TimedRewards", "fields": {"rewards": [
-      {"unitName": "Stars", "amount": 50}, {"unitName": "Stars", "amount": 70}], "timerText": "Gift/Timer"}},
-    {"type": "IntegrationTimedRewards"}], "children": [{"name": "Timer", "components": [{"type": "Text"}]}]},
+      {"unitName": "Stars", "amount": 50}, {"unitName": "Stars", "amount": 70}], "timerText": "Gift/Timer",
+      "rewardText": "Gift/Prize", "claimButton": "Gift/Claim"}},
+    {"type": "IntegrationTimedRewards"}], "children": [{"name": "Timer", "components": [{"type": "Text"}]},
+      {"name": "Prize", "components": [{"type": "Text"}]}, {"name": "Claim", "components": [{"type": "Button"}]}]},
   {"name": "Daily", "components": [{"type": "DailyRewards", "fields": {
       "dayCells": ["Daily/D1", "Daily/D2"], "statusText": "Daily/Status"}}],
     "children": [{"name": "D1", "components": [{"type": "Image"}]}, {"name": "D2", "components": [{"type": "Image"}]},
                  {"name": "Status", "components": [{"type": "Text"}]}]}]})";
+
+/// The calendar counts local days: the tests that move its clock run in UTC.
+struct UtcZone {
+    UtcZone() {
+        const char* zone = std::getenv("TZ");
+        saved = zone ? zone : "";
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~UtcZone() {
+        if (saved.empty()) {
+            unsetenv("TZ");
+        } else {
+            setenv("TZ", saved.c_str(), 1);
+        }
+        tzset();
+    }
+    std::string saved;
+};
 
 class MenuTest : public GamePlaySceneTest {
 protected:
@@ -279,10 +301,7 @@ TEST_F(MenuTest, TimedClaimsAddUpUnderTheirOwnKeyAndLeaveTheCoins) {
 // What the calendar and the gift show after a claim, as the clock moves: the day just claimed in the
 // claimed colour, and the time left in hours up to two days, in days beyond.
 TEST_F(MenuTest, RewardScreensShowTheDayClaimedAndTheTimeLeft) {
-    const char* zone = std::getenv("TZ");
-    std::string savedZone = zone ? zone : "";
-    setenv("TZ", "UTC", 1);
-    tzset();
+    UtcZone utc;
     const std::int64_t midnight = 1772755200;  // 2026-03-06 00:00 UTC
     RewardClock::Freeze(midnight - 3600);
 
@@ -318,12 +337,96 @@ TEST_F(MenuTest, RewardScreensShowTheDayClaimedAndTheTimeLeft) {
         EXPECT_EQ(TextOf("Gift/Timer"), left.text) << left.seconds;
     }
     RewardClock::Reset();
-    if (savedZone.empty()) {
-        unsetenv("TZ");
-    } else {
-        setenv("TZ", savedZone.c_str(), 1);
+}
+
+// The calendar's cells as the days go by: the days paid this week in the claimed colour, today's in
+// its own, the rest to come; a new week, after day 7 or after a missed day, starts fresh.
+TEST_F(MenuTest, CalendarCellsShowTheWeekSoFar) {
+    UtcZone utc;
+    const std::int64_t noon = 1772755200 + 12 * 3600;  // 2026-03-06 12:00 UTC
+    RewardClock::Freeze(noon);
+    auto* daily = Obj("Daily")->GetComponent<DailyRewards>();
+    const Vec4 paid = daily->claimedColor, today = daily->todayColor, later = daily->upcomingColor;
+    struct Step {
+        const char* what;
+        int daysOn;  // days the clock moves on first
+        int claims;  // then claimed on that many days in a row
+        Vec4 day1, day2;
+    };
+    const Step steps[] = {
+        {"first launch", 0, 0, today, later},        {"day 1 paid", 0, 1, paid, later},
+        {"the next day", 1, 0, paid, today},         {"day 2 paid", 0, 1, paid, paid},
+        {"days 3 to 7 paid", 1, 5, paid, paid},      {"the day after day 7", 1, 0, today, later},
+        {"day 1 of a new week", 0, 1, paid, later}, {"a day missed", 2, 0, today, later},
+    };
+    std::int64_t at = noon;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        at += step.daysOn * 86400;
+        RewardClock::Freeze(at);
+        for (int i = 0; i < step.claims; ++i) {
+            if (i > 0) RewardClock::Freeze(at += 86400);
+            daily->ClaimReward();
+        }
+        daily->Refresh();
+        EXPECT_EQ(Obj("Daily/D1")->GetComponent<Image>()->color, step.day1);
+        EXPECT_EQ(Obj("Daily/D2")->GetComponent<Image>()->color, step.day2);
     }
-    tzset();
+    RewardClock::Reset();
+}
+
+// A tap on the claim button after today's day is paid (it can lag a moment behind the claim) gives
+// nothing: no coins, no reward sound, no claim logged.
+TEST_F(MenuTest, ASecondDailyClaimOnTheSameDayGivesNothing) {
+    UtcZone utc;
+    ASSERT_NE(AddSound(), nullptr);
+    PlayerPrefs::SetInt("Sound", 1);
+    RewardClock::Freeze(1772755200 + 12 * 3600);
+    auto* daily = Obj("Daily")->GetComponent<DailyRewards>();
+    const int coins = PlayerPrefsHandler::Coins();
+    size_t before = audio->History().size();
+    daily->ClaimReward();
+    EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, 1000) << "day 1 pays 1000 through the menu";
+    EXPECT_EQ(PlayedSince(before), (std::vector<std::string>{"audio/pickup.wav"}));
+    for (int i = 0; i < 60; ++i) world.Frame(kFrame);  // the sound is over
+
+    before = audio->History().size();
+    LogCapture log;
+    daily->ClaimReward();
+    EXPECT_EQ(PlayerPrefsHandler::Coins() - coins, 1000);
+    EXPECT_TRUE(PlayedSince(before).empty());
+    EXPECT_FALSE(log.Contains("Day=")) << log.Text();
+    RewardClock::Reset();
+}
+
+// The gift shows the prize it gives next, in turn round its list, and its button is live only while
+// that prize can be taken. GetReward, how the claim's listeners look the prize up, gives nothing for
+// a place outside the list.
+TEST_F(MenuTest, TheGiftShowsItsNextPrizeInTurnAndItsButtonOnlyWhenReady) {
+    TimedRewards* gift = TimedRewards::Instance();
+    ASSERT_NE(gift, nullptr);
+    RewardClock::Freeze(1772712000);
+    struct Step {
+        bool claimFirst;
+        bool waitFirst;
+        const char* prize;
+        bool ready;
+    };
+    const Step steps[] = {{false, false, "+50 Stars", true}, {true, false, "+70 Stars", false},
+                          {false, true, "+70 Stars", true},  {true, false, "+50 Stars", false},
+                          {false, true, "+50 Stars", true}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].claimFirst) gift->ClaimReward();
+        if (steps[i].waitFirst) RewardClock::Shift(gift->waitSeconds);
+        gift->Refresh();
+        EXPECT_EQ(TextOf("Gift/Prize"), steps[i].prize);
+        EXPECT_EQ(ButtonAt("Gift/Claim")->interactable, steps[i].ready);
+    }
+    RewardClock::Reset();
+    for (int index : {-1, 2, 3}) EXPECT_EQ(gift->GetReward(index), nullptr) << index;
+    ASSERT_NE(gift->GetReward(1), nullptr);
+    EXPECT_EQ(gift->GetReward(1)->amount, 70);
 }
 
 }  // namespace
