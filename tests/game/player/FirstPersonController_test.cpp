@@ -151,6 +151,19 @@ TEST_F(ControllerTest, AFullBarHidesOnceHeStopsSprintingWhicheverModeHeIsIn) {
     }
 }
 
+// A level that turns the sprint bar off shows neither its frame nor its fill, even while he sprints.
+TEST_F(ControllerTest, WithTheSprintBarOffNeitherItsFrameNorItsFillShows) {
+    Load("", R"(, "useSprintBar": false)");
+    ASSERT_FALSE(player->useSprintBar);
+    player->EnableSprint();
+    Place({0, 1, 10}, {0, 0, -1});
+    input.SetAxis("Vertical", 1);
+    Seconds(1.0f);
+    ASSERT_TRUE(player->IsSprinting());
+    EXPECT_FALSE(Active("Player/Hud/SprintBar/Background"));
+    EXPECT_FALSE(Active("Player/Hud/SprintBar/Fill"));
+}
+
 TEST_F(ControllerTest, CrouchingHalvesTheWalkingSpeedAndStandingRestoresIt) {
     Place({0, 1, 10}, {0, 0, -1});
     Steps(5);

@@ -40,7 +40,8 @@ public:
     static void Register(TypeBuilder<RoomNotes>& type) { type.Operation("Note", &RoomNotes::Note); }
 };
 
-inline std::string PlayerRoomScene(const std::string& extraObjects) {
+/// The room; `playerFields` (", \"name\": value" pairs) are added to the controller's fields.
+inline std::string PlayerRoomScene(const std::string& extraObjects, const std::string& playerFields = "") {
     std::string stairs;
     for (int i = 0; i < 12; ++i) {
         float top = 0.2f * static_cast<float>(i + 1);
@@ -78,7 +79,7 @@ inline std::string PlayerRoomScene(const std::string& extraObjects) {
      {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 2}},
      {"type": "Rigidbody", "fields": {"freezeRotation": true, "stepOffset": 0.3}},
      {"type": "FirstPersonController", "fields": {"playerCamera": "Player/Joint/Camera", "joint": "Player/Joint",
-        "handTransform": "Player/Joint/Camera/Hand", "inventory": "Inventory", "enableSprint": false,
+        "handTransform": "Player/Joint/Camera/Hand", "inventory": "Inventory", "enableSprint": false)" + playerFields + R"(,
         "sprintBarBG": "Player/Hud/SprintBar/Background", "sprintBar": "Player/Hud/SprintBar/Fill",
         "item1Btn": "Canvas/Items/Item1", "item2Btn": "Canvas/Items/Item2", "item3Btn": "Canvas/Items/Item3",
         "item4Btn": "Canvas/Items/Item4",
@@ -118,8 +119,9 @@ protected:
 
     void SetUp() override { Load(""); }
 
-    /// Builds the room with `extraObjects` (",{...}" scene objects) added.
-    void Load(const std::string& extraObjects) {
+    /// Builds the room with `extraObjects` (",{...}" scene objects) added and `playerFields` given to
+    /// the controller.
+    void Load(const std::string& extraObjects, const std::string& playerFields = "") {
         static bool registered = [] {
             RegisterAllTypes(TypeRegistry::Global());
             TypeRegistry::Global().Register<RoomNotes>("RoomNotes");
@@ -128,7 +130,7 @@ protected:
         (void)registered;
         RoomNotes::lines.clear();
         std::string error;
-        auto doc = ParseScene("player-room.json", PlayerRoomScene(extraObjects), error);
+        auto doc = ParseScene("player-room.json", PlayerRoomScene(extraObjects, playerFields), error);
         ASSERT_TRUE(doc) << error;
         std::vector<std::string> errors;
         ASSERT_TRUE(world.Scenes().LoadNow(*doc, errors)) << (errors.empty() ? "" : errors[0]);
