@@ -3,13 +3,17 @@
 // the fragment shader's invocations per frame (the driver's own counter), with the savings on and off
 // (or the sun's shadows on and off) in blocks that take turns, so both sides see the same machine.
 //
-//   bench_house_render [--frames N] [--quality Q] [--scene N] [--compare | --aa]   (default: every level)
+//   bench_house_render [--frames N] [--quality Q] [--scene N] [--compare | --aa | --against CHANGES]
+//                                                                        (default: every level)
 //
 // --compare takes turns between the renderer with its savings off (the opaque surfaces in texture order,
 // every room drawn) and on, shadows on both sides, instead of shadows off and on. Every block also counts
 // the fragment shader's invocations of one frame (the driver's pipeline statistics, where it has them),
 // pass by pass; the passes of the first side (the game's settings) are printed under each level.
-// --aa takes turns between the level's multisampling and none.
+// --aa takes turns between the level's anti-aliasing (multisampling or the edge filter) and none.
+// --against takes turns between the level as it is and the level with CHANGES, a comma-separated list of
+// scale=F, msaa=N, filter=0|1 and shadowmap=N (e.g. --against msaa=0,filter=1: the edge filter instead of
+// multisampling), to try a level's settings out before changing the table.
 //
 // Needs an X display (run it under `xvfb-run -a -s '-screen 0 1280x720x24'` on a machine without one).
 // A frame here is what the game's own loop does: events, World::Frame, the buffer swap; vsync is off.
@@ -17,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +59,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     int frames = 200, only = -1, scene = 2;
     bool compare = false, aa = false;
+    const char* against = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -63,13 +70,50 @@ int main(int argc, char** argv) {
             compare = true;
         } else if (a == "--aa") {
             aa = true;
+        } else if (a == "--against" && i + 1 < argc) {
+            against = argv[++i];
         } else if (a == "--scene" && i + 1 < argc) {
             scene = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_house_render [--frames N] [--quality Q] [--scene N] [--compare | --aa]\n");
+            std::fprintf(stderr, "usage: bench_house_render [--frames N] [--quality Q] [--scene N] "
+                                 "[--compare | --aa | --against CHANGES]\n");
             return 2;
         }
     }
+    // The level with --against's changes, for side B.
+    auto changed = [&](QualityLevel level) -> std::optional<QualityLevel> {
+        std::string list = against;
+        size_t at = 0;
+        while (at <= list.size()) {
+            size_t end = std::min(list.find(',', at), list.size());
+            const std::string item = list.substr(at, end - at);
+            const size_t eq = item.find('=');
+            const std::string key = item.substr(0, eq);
+            const char* value = eq == std::string::npos ? "" : item.c_str() + eq + 1;
+            char* rest = nullptr;
+            const double v = std::strtod(value, &rest);
+            if (eq == std::string::npos || rest == value || *rest != '\0') {
+                std::fprintf(stderr, "bench_house_render: --against: \"%s\" is not KEY=NUMBER\n", item.c_str());
+                return std::nullopt;
+            }
+            if (key == "scale") {
+                level.renderScale = static_cast<float>(v);
+            } else if (key == "msaa") {
+                level.msaa = static_cast<int>(v);
+            } else if (key == "filter") {
+                level.edgeFilter = v != 0.0;
+            } else if (key == "shadowmap") {
+                level.shadowMapSize = static_cast<int>(v);
+            } else {
+                std::fprintf(stderr, "bench_house_render: --against: unknown setting \"%s\" (scale, msaa, filter, "
+                                     "shadowmap)\n", key.c_str());
+                return std::nullopt;
+            }
+            at = end + 1;
+        }
+        return level;
+    };
+    if (against && !changed(QualityLevel{})) return 2;
     RegisterAllTypes(TypeRegistry::Global());
     World world;
     auto store = PreferenceStore::OpenInMemory();
@@ -143,11 +187,14 @@ int main(int argc, char** argv) {
             return Median(v);
         }
     };
+    QualityLevel sideB;  // --against's
     auto setSide = [&](bool a) {
         if (compare) {
             renderer.Options() = a ? saved : RenderOptions{false, false, false, true};
         } else if (aa) {
-            renderer.Options().multisample = a;
+            renderer.Options().antiAliasing = a;
+        } else if (against) {
+            renderer.Options().quality = a ? nullptr : &sideB;
         } else if (sun) {
             sun->shadows = a;
         }
@@ -180,6 +227,7 @@ int main(int argc, char** argv) {
     for (int q = 0; q < QualitySettings::LevelCount(); ++q) {
         if (only >= 0 && q != only) continue;
         QualitySettings::SetQualityLevel(q);
+        if (against) sideB = *changed(QualitySettings::Level(q));
         for (int i = 0; i < 20; ++i) frame();
         Side a, b;
         measure(a, b);
@@ -192,10 +240,15 @@ int main(int argc, char** argv) {
                         q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, a.roomCulled, msB,
                         b.calls, fragB, fragB / pixels, msB > 0 ? msA / msB : 0.0, frames);
         } else if (aa) {
-            std::printf("gameplay quality=%d (%s) median_ms=%.3f fragments=%.0f | no multisampling: median_ms=%.3f "
-                        "fragments=%.0f | multisampling's share=%.0f%% frames=%d\n",
-                        q, QualitySettings::Level(q).name, msA, fragA, msB, fragB,
+            std::printf("gameplay quality=%d (%s) median_ms=%.3f fragments=%.0f per_pixel=%.2f | no anti-aliasing: "
+                        "median_ms=%.3f fragments=%.0f per_pixel=%.2f | anti-aliasing's share=%.0f%% frames=%d\n",
+                        q, QualitySettings::Level(q).name, msA, fragA, fragA / pixels, msB, fragB, fragB / pixels,
                         msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
+        } else if (against) {
+            std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | with %s: "
+                        "median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | changed/as is=%.2f frames=%d\n",
+                        q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, against, msB, b.calls,
+                        fragB, fragB / pixels, msA > 0 ? msB / msA : 0.0, frames);
         } else {
             std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | sun "
                         "shadows off: median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | shadows' "
@@ -203,14 +256,19 @@ int main(int argc, char** argv) {
                         q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, msB, b.calls, fragB,
                         fragB / pixels, msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
         }
-        // Where the fragments of side A (the game's own settings) go.
+        // Where the fragments of side A (the game's own settings) go, and of side B with --against.
         using F = RenderStats::Fragments;
-        std::printf("  passes quality=%d: shadow=%.0f target=%.0f opaque=%.0f transparent=%.0f present=%.0f "
-                    "overlay=%.0f (per screen pixel: %.2f %.2f %.2f %.2f %.2f %.2f)\n",
-                    q, a.Pass(&F::shadow), a.Pass(&F::target), a.Pass(&F::opaque), a.Pass(&F::transparent),
-                    a.Pass(&F::present), a.Pass(&F::overlay), a.Pass(&F::shadow) / pixels,
-                    a.Pass(&F::target) / pixels, a.Pass(&F::opaque) / pixels, a.Pass(&F::transparent) / pixels,
-                    a.Pass(&F::present) / pixels, a.Pass(&F::overlay) / pixels);
+        auto printPasses = [&](const Side& side, const char* label) {
+            std::printf("  passes quality=%d%s: shadow=%.0f target=%.0f opaque=%.0f transparent=%.0f present=%.0f "
+                        "overlay=%.0f (per screen pixel: %.2f %.2f %.2f %.2f %.2f %.2f)\n",
+                        q, label, side.Pass(&F::shadow), side.Pass(&F::target), side.Pass(&F::opaque),
+                        side.Pass(&F::transparent), side.Pass(&F::present), side.Pass(&F::overlay),
+                        side.Pass(&F::shadow) / pixels, side.Pass(&F::target) / pixels, side.Pass(&F::opaque) / pixels,
+                        side.Pass(&F::transparent) / pixels, side.Pass(&F::present) / pixels,
+                        side.Pass(&F::overlay) / pixels);
+        };
+        printPasses(a, "");
+        if (against) printPasses(b, " changed");
         std::fflush(stdout);
     }
     world.Clear();

@@ -1,21 +1,24 @@
 #include "engine/render/RendererImpl.h"
 
-// Presenting: the 3D view is drawn into a buffer of its own when it is multisampled or drawn at
-// another size than the window's; here that buffer is made and copied (resolved, scaled) into the
-// window.
+// Presenting: the 3D view is drawn into a buffer of its own when it is multisampled, drawn at another
+// size than the window's or filtered; here that buffer is made and copied (resolved, scaled, filtered)
+// into the window.
 #include "engine/core/Log.h"
 
 namespace tiptoe {
 
 using namespace render_detail;
 
-void Renderer::Impl::EnsureSceneTarget(int sw, int sh, int samples, int ww, int wh) {
-    bool direct = samples == 0 && sw == ww && sh == wh;
-    if (scene.width == sw && scene.height == sh && scene.samples == samples && scene.direct == direct) return;
+void Renderer::Impl::EnsureSceneTarget(int sw, int sh, int samples, bool filter, int ww, int wh) {
+    bool direct = samples == 0 && !filter && sw == ww && sh == wh;
+    if (scene.width == sw && scene.height == sh && scene.samples == samples && scene.filter == filter &&
+        scene.direct == direct)
+        return;
     ReleaseSceneTarget();
     scene.width = sw;
     scene.height = sh;
     scene.samples = samples;
+    scene.filter = filter;
     scene.direct = direct;
     if (direct) return;
     auto makeBuffer = [&](GLuint& rb, GLenum format, int n) {
@@ -37,13 +40,21 @@ void Renderer::Impl::EnsureSceneTarget(int sw, int sh, int samples, int ww, int 
     }
     // A single-sample buffer: the resolve target of the samples, or the scaled-down view itself. The
     // samples resolve straight into the window when the sizes match (desktop GL allows the format change).
-    bool needsSingle = samples == 0 || sw != ww || sh != wh || gles;
+    // It is a texture, so that the edge filter can sample it.
+    bool needsSingle = samples == 0 || filter || sw != ww || sh != wh || gles;
     if (needsSingle) {
-        makeBuffer(scene.color, GL_RGBA8, 0);
+        glGenTextures(1, &scene.colorTexture);
+        glBindTexture(GL_TEXTURE_2D, scene.colorTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
         if (samples == 0) makeBuffer(scene.depth, GL_DEPTH_COMPONENT24, 0);
         glGenFramebuffers(1, &scene.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene.color);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene.colorTexture, 0);
         if (scene.depth)
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene.depth);
     }
@@ -54,13 +65,15 @@ void Renderer::Impl::EnsureSceneTarget(int sw, int sh, int samples, int ww, int 
 
 void Renderer::Impl::ReleaseSceneTarget() {
     GLuint fbos[] = {scene.msFbo, scene.fbo};
-    GLuint rbs[] = {scene.msColor, scene.msDepth, scene.color, scene.depth};
+    GLuint rbs[] = {scene.msColor, scene.msDepth, scene.depth};
     glDeleteFramebuffers(2, fbos);
-    glDeleteRenderbuffers(4, rbs);
+    glDeleteRenderbuffers(3, rbs);
+    glDeleteTextures(1, &scene.colorTexture);
     scene = SceneTarget{};
 }
 
-// Resolves the samples and scales the view up into the window (nothing to do when drawn straight in).
+// Resolves the samples and scales the view up into the window (nothing to do when drawn straight in);
+// with the edge filter, the scaling is the filter's draw.
 void Renderer::Impl::PresentScene(int sw, int sh, int ww, int wh) {
     if (scene.direct) return;
     GLuint source = scene.msFbo ? scene.msFbo : scene.fbo;
@@ -69,6 +82,23 @@ void Renderer::Impl::PresentScene(int sw, int sh, int ww, int wh) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         source = scene.fbo;
+    }
+    if (scene.filter) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, ww, wh);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glUseProgram(present.id);
+        glUniform2f(present.texel, 1.0f / static_cast<float>(sw), 1.0f / static_cast<float>(sh));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene.colorTexture);
+        glBindVertexArray(presentVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        glBindVertexArray(0);
+        return;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -2,12 +2,13 @@
 // Rendering quality levels (the settings screen switches them). The level in use belongs to the World
 // in play (World::InPlay); the table of levels is the same for all:
 //   0 Fastest  0.6 resolution, no anti-aliasing, no shadows
-//   1 Low      0.8 resolution, no anti-aliasing, 512 shadow map over 12 m, one tap
+//   1 Low      0.8 resolution, the edge filter, 512 shadow map over 12 m, one tap
 //   2 Medium   full resolution, no anti-aliasing, 512 shadow map over 12 m, one tap
 //   3 High     full resolution, 4x MSAA, 2048 shadow map, 3x3 filtered, longer shadow distance
 // On software GL multisampling took a fifth of Medium's frame and the 1024 shadow map as much again
 // (docs/BENCHMARKS.md, "bench_house_render"): Medium keeps its edges hard and its shadows as sharp near
-// the camera (the smaller map covers a smaller square), and High pays for both.
+// the camera (the smaller map covers a smaller square), and High pays for both. The edge filter rides
+// on Low's copy of its smaller view into the window, so it adds no draw there.
 // In a browser the canvas's pixels per page point are capped too: 1, 1, 1.5 and 2.
 // The game uses levels 1 to 3.
 #include <string>
@@ -23,6 +24,10 @@ struct QualityLevel {
     float renderScale = 1.0f;
     /// Samples per pixel (0 or 1: none).
     int msaa = 0;
+    /// Smooths stepped edges with a filter as the view is copied into the window (engine/render/Shaders.h,
+    /// kPresentFragment). Where the view is drawn at another size than the window's, that copy is made
+    /// anyway and the filter adds no draw; at full size it costs one draw over the window.
+    bool edgeFilter = false;
     /// Shadow map size in texels (0: no shadows).
     int shadowMapSize = 0;
     /// Shadows reach this far from the camera, metres.

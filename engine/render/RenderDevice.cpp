@@ -76,7 +76,10 @@ bool Renderer::Impl::Init(std::string& error) {
     overlay.id = depth.id
                      ? LinkProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, gles, "overlay", error)
                      : 0;
-    if (!overlay.id) return false;
+    present.id = overlay.id
+                     ? LinkProgram(shaders::kPresentVertex, shaders::kPresentFragment, gles, "present", error)
+                     : 0;
+    if (!present.id) return false;
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     lit.model = loc(lit.id, "uModel");
     lit.viewProj = loc(lit.id, "uViewProj");
@@ -107,6 +110,10 @@ bool Renderer::Impl::Init(std::string& error) {
     glUniform1i(lit.normalMap, 2);
     glUseProgram(overlay.id);
     glUniform1i(overlay.texture, 0);
+    present.scene = loc(present.id, "uScene");
+    present.texel = loc(present.id, "uTexel");
+    glUseProgram(present.id);
+    glUniform1i(present.scene, 0);
     glUseProgram(0);
 
     // A 1x1 shadow map that always reads "lit", bound when shadows are off.
@@ -119,6 +126,7 @@ bool Renderer::Impl::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 
+    glGenVertexArrays(1, &presentVao);
     glGenVertexArrays(1, &overlayVao);
     glGenBuffers(1, &overlayVbo);
     glGenBuffers(1, &overlayIbo);
@@ -178,12 +186,14 @@ void Renderer::Impl::Release() {
     glDeleteFramebuffers(1, &still.fbo);
     glDeleteRenderbuffers(1, &still.depth);
     still = StillShadows{};
+    glDeleteVertexArrays(1, &presentVao);
     glDeleteVertexArrays(1, &overlayVao);
     glDeleteBuffers(1, &overlayVbo);
     glDeleteBuffers(1, &overlayIbo);
     glDeleteProgram(lit.id);
     glDeleteProgram(depth.id);
     glDeleteProgram(overlay.id);
+    glDeleteProgram(present.id);
     if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
     fragmentQuery = 0;
     ready = false;

@@ -61,14 +61,16 @@ void Renderer::Impl::Draw() {
     capture = nullptr;
     if (recording) *recording = FrameRecord{};
 
-    const QualityLevel& quality = QualitySettings::Current(world);
+    const QualityLevel& quality = options.quality ? *options.quality : QualitySettings::Current(world);
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(ww) * quality.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(wh) * quality.renderScale)));
-    int samples = quality.msaa > 1 && options.multisample ? std::min(quality.msaa, maxSamples) : 0;
+    int samples = quality.msaa > 1 && options.antiAliasing ? std::min(quality.msaa, maxSamples) : 0;
     if (samples < 2) samples = 0;
-    EnsureSceneTarget(sw, sh, samples, ww, wh);
+    const bool filter = quality.edgeFilter && options.antiAliasing;
+    EnsureSceneTarget(sw, sh, samples, filter, ww, wh);
     if (recording) {
         recording->msaa = samples;
+        recording->edgeFilter = filter;
         recording->sceneWidth = sw;
         recording->sceneHeight = sh;
         recording->windowWidth = ww;

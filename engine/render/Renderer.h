@@ -27,6 +27,7 @@ class MeshLibrary;
 class OverlayPainter;
 class RenderRoom;
 class RenderPortal;
+struct QualityLevel;
 struct Vertex2D;
 struct DrawCommand2D;
 
@@ -63,6 +64,7 @@ struct FrameRecord {
     int shadowMapSize = 0;
     int shadowFilter = 0;
     int msaa = 0;
+    bool edgeFilter = false;  // the view went into the window through the edge filter
     int sceneWidth = 0;  // size the 3D view was drawn at
     int sceneHeight = 0;
     int windowWidth = 0;
@@ -101,14 +103,18 @@ struct RenderOptions {
     bool roomCulling = true;
     /// A screen camera whose whole picture a later one clears and paints over is not drawn.
     bool skipCoveredCameras = true;
-    /// The quality level's multisampling (off: one sample a pixel whatever the level asks).
-    bool multisample = true;
+    /// The quality level's anti-aliasing, multisampling or the edge filter (off: neither, whatever the
+    /// level asks).
+    bool antiAliasing = true;
     /// Count the fragment shader's invocations of each pass into RenderStats::fragments (a benchmark's
     /// switch: each count waits for the driver to finish the pass).
     bool countFragments = false;
     /// What never moves (StaticBatch's meshes) is drawn into a shadow map of its own once, and each frame's
     /// shadow map starts as a copy of it, so only what moves is drawn into it every frame.
     bool stillShadows = true;
+    /// Draws with this level instead of the World's (a benchmark's switch for trying a level's settings
+    /// out; null: the World's).
+    const QualityLevel* quality = nullptr;
 };
 
 class Renderer : public Subsystem {

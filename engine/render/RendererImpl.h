@@ -9,7 +9,8 @@
 //   OpaquePass.cpp      the lit drawing of a camera's opaque surfaces (and the drawing both lists share)
 //   TransparentPass.cpp the see-through surfaces, blended back to front
 //   OverlayPass.cpp     the interface over the 3D view
-//   PresentPass.cpp     the view's own buffer (multisampled, scaled) and its copy into the window
+//   PresentPass.cpp     the view's own buffer (multisampled, scaled) and its copy into the window,
+//                       through the edge filter where the quality level has it
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,6 +58,11 @@ struct DepthProgram {
 struct OverlayProgram {
     GLuint id = 0;
     GLint screen = -1, texture = -1;
+};
+
+struct PresentProgram {
+    GLuint id = 0;
+    GLint scene = -1, texel = -1;
 };
 
 inline float ToLinear(float c) {
@@ -113,6 +119,7 @@ struct Renderer::Impl {
     using LitProgram = render_detail::LitProgram;
     using DepthProgram = render_detail::DepthProgram;
     using OverlayProgram = render_detail::OverlayProgram;
+    using PresentProgram = render_detail::PresentProgram;
 
     Impl(World& w, Window& win);
 
@@ -170,9 +177,10 @@ struct Renderer::Impl {
     };
     struct SceneTarget {
         int width = 0, height = 0, samples = -1;
-        bool direct = true;  // draw straight into the window
+        bool direct = true;   // draw straight into the window
+        bool filter = false;  // copied into the window through the edge filter
         GLuint msFbo = 0, msColor = 0, msDepth = 0;
-        GLuint fbo = 0, color = 0, depth = 0;
+        GLuint fbo = 0, colorTexture = 0, depth = 0;
     };
 
     World& world;
@@ -198,6 +206,8 @@ struct Renderer::Impl {
     LitProgram lit;
     DepthProgram depth;
     OverlayProgram overlay;
+    PresentProgram present;
+    GLuint presentVao = 0;  // empty: the present shader makes its own corners
     std::unordered_map<const Mesh*, std::pair<std::shared_ptr<const Mesh>, GpuMesh>> gpuMeshes;
     std::unordered_map<const MeshRenderer*, Blended> blended;
     std::vector<std::weak_ptr<Texture>> uploaded;
@@ -296,7 +306,7 @@ struct Renderer::Impl {
     void DrawOverlay(int width, int height);
 
     // PresentPass.cpp
-    void EnsureSceneTarget(int sw, int sh, int samples, int ww, int wh);
+    void EnsureSceneTarget(int sw, int sh, int samples, bool filter, int ww, int wh);
     void ReleaseSceneTarget();
     void PresentScene(int sw, int sh, int ww, int wh);
 };

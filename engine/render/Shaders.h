@@ -167,3 +167,59 @@ void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
 }  // namespace tiptoe::shaders
+
+namespace tiptoe::shaders {
+
+// The copy of the 3D view's buffer into the window, with the edge filter: one triangle over the whole
+// window (no vertex buffer; the corners come from gl_VertexID).
+inline constexpr const char* kPresentVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4) - 1.0, float((gl_VertexID & 2) * 2) - 1.0);
+    vUv = corner * 0.5 + 0.5;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// The edge filter: where the brightness of a pixel's four diagonal neighbours differs by more than a
+// threshold, the edge's direction is found from them and the pixel takes the average of a few samples
+// along that edge, so a stepped edge becomes a smooth ramp. Flat areas and faint detail are copied as
+// they are. Brightness is taken from the stored (sRGB) values, as the eye sees steps. The view's buffer
+// is sampled bilinearly, so the same draw also scales a smaller view up to the window.
+inline constexpr const char* kPresentFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;  // one pixel of the view's buffer, in texture coordinates
+out vec4 fragColor;
+
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 At(vec2 uv) { return texture(uScene, uv).rgb; }
+
+void main() {
+    vec3 middle = At(vUv);
+    float lm = Luma(middle);
+    float nw = Luma(At(vUv + vec2(-1.0, 1.0) * uTexel));
+    float ne = Luma(At(vUv + vec2(1.0, 1.0) * uTexel));
+    float sw = Luma(At(vUv + vec2(-1.0, -1.0) * uTexel));
+    float se = Luma(At(vUv + vec2(1.0, -1.0) * uTexel));
+    float lowest = min(lm, min(min(nw, ne), min(sw, se)));
+    float highest = max(lm, max(max(nw, ne), max(sw, se)));
+    if (highest - lowest < max(1.0 / 16.0, highest * 0.125)) {
+        fragColor = vec4(middle, 1.0);
+        return;
+    }
+    // Across the edge the brightness changes most; along it, least. dir points along the edge.
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.25 * (1.0 / 8.0), 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 near = 0.5 * (At(vUv - dir / 6.0) + At(vUv + dir / 6.0));
+    vec3 wide = 0.5 * near + 0.25 * (At(vUv - dir * 0.5) + At(vUv + dir * 0.5));
+    // The wider average can reach past the edge into other detail: keep it only when its brightness
+    // stays within the neighbourhood's.
+    float lw = Luma(wide);
+    fragColor = vec4(lw < lowest || lw > highest ? near : wide, 1.0);
+}
+)";
+
+}  // namespace tiptoe::shaders
