@@ -13,7 +13,8 @@
 // - input of the wrong JSON type (saved settings, a downloaded catalogue, script values): a message
 //   names each, and the game plays on;
 // - the WebGL context lost in play and given back (WEBGL_lose_context): the page says so with the game's
-//   frames stopped, then starts again with the saves kept and draws; one never given back, the same;
+//   frames stopped and no Full screen button over its message, then starts again with the saves kept and
+//   draws; one never given back, the same;
 // - the level's frame rate at each quality level on the phone-shaped screen and at 1280x720, with the
 //   canvas size and the load times (--compare OLD_SITE measures an older build in the same run, turn
 //   about).
@@ -798,6 +799,9 @@ async function contextLostVisit(page, base) {
   // The page came back: its own reload leaves no trace of the test's handle on the old page.
   const startedAgain = (seconds) => page.waitFor('window.tiptoeLose === undefined && window.tiptoe && window.tiptoe.ready', 'the page to start again', seconds);
   const gameFrames = () => read(page, 'frame');
+  // Whether a player sees the Full screen button: it is shown and nothing lies over its middle.
+  const fullButtonSeen = () => page.eval(`(() => { const b = document.getElementById('full'); const r = b.getBoundingClientRect();
+    return r.width > 0 && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === b; })()`);
   let coins = null;
   await check('a lost WebGL context stops the game\'s frames, says so and waits for the context', async () => {
     await startGame(page, base, script);
@@ -805,10 +809,12 @@ async function contextLostVisit(page, base) {
     const failed = await scriptFailed(page);
     if (failed.length) throw new Error('the way to the level: ' + failed.join(' | '));
     coins = await read(page, 'pref Coins');
+    if (!(await fullButtonSeen())) throw new Error('the Full screen button is not seen in play');
     await loseContext();
     await page.waitFor('window.tiptoe.contextLost', 'the page to see the loss', 5);
     const shown = await page.eval('(() => { const c = document.getElementById("loading"); return c.classList.contains("hidden") ? "" : c.textContent; })()');
     if (!/graphics were lost/.test(shown)) throw new Error(`the page shows "${shown}"`);
+    if (await fullButtonSeen()) throw new Error('the Full screen button shows over the lost graphics\' message');
     const before = await gameFrames();
     await sleep(1500);
     const after = await gameFrames();
