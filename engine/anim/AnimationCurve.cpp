@@ -39,6 +39,22 @@ std::string AnimationCurve::Problem() const {
     return (keys[i + 1].value - keys[i - 1].value) / (keys[i + 1].time - keys[i - 1].time);
 }
 
+// The segment holding `time` (strictly inside the keys): the first key after it. The last segment read
+// or the next one is taken when it holds `time`, which is the key a search would find.
+size_t AnimationCurve::SegmentAfter(float time) const {
+    const size_t n = keys.size();
+    for (size_t i = lastSegment_; i < n && i <= lastSegment_ + 1; ++i) {
+        if (keys[i - 1].time <= time && time < keys[i].time) {
+            lastSegment_ = i;
+            return i;
+        }
+    }
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](float t, const Keyframe& k) { return t < k.time; });
+    lastSegment_ = static_cast<size_t>(after - keys.begin());
+    return lastSegment_;
+}
+
 float AnimationCurve::Evaluate(float time) const {
     if (keys.empty()) return 0.0f;
     if (keys.size() == 1) return keys[0].value;
@@ -52,10 +68,7 @@ float AnimationCurve::Evaluate(float time) const {
     }
     if (time <= start) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
-    // The segment holding `time`: the first key after it, and the one before.
-    auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                  [](float t, const Keyframe& k) { return t < k.time; });
-    const size_t i1 = static_cast<size_t>(after - keys.begin());
+    const size_t i1 = SegmentAfter(time);
     const size_t i0 = i1 - 1;
     const Keyframe& a = keys[i0];
     const Keyframe& b = keys[i1];

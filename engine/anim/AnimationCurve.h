@@ -49,6 +49,10 @@ public:
 
 private:
     float Slope(size_t i, bool outgoing) const;
+    size_t SegmentAfter(float time) const;
+    // The last segment read (its second key): clips read their curves at times that move on a little
+    // each frame, so the next read mostly falls in the same segment or the next one.
+    mutable size_t lastSegment_ = 1;
 };
 
 template <>

@@ -10,6 +10,12 @@
 
 namespace tiptoe {
 
+size_t World::NextTypeSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
 

@@ -111,19 +111,19 @@ public:
     template <class T>
     T& AddSubsystem(std::unique_ptr<T> subsystem) {
         T& ref = *subsystem;
-        services_[typeid(T)] = subsystem.get();
+        ServiceSlot(TypeSlot<T>()) = subsystem.get();
         subsystems_.push_back(std::move(subsystem));
         return ref;
     }
     template <class T>
     T* Get() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = TypeSlot<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot]) : nullptr;
     }
     /// Registers an object that is not a subsystem (the preference store, a log sink) for lookups.
     template <class T>
     void Provide(T* service) {
-        services_[typeid(T)] = service;
+        ServiceSlot(TypeSlot<T>()) = service;
     }
 
     // ---- state reached through static names ----
@@ -138,8 +138,10 @@ public:
     /// World. Safe to call from any thread while the World lives.
     template <class T>
     T& State() {
+        const size_t index = TypeSlot<T>();
         std::lock_guard lock(statesMutex_);
-        std::shared_ptr<void>& slot = states_[typeid(T)];
+        if (index >= states_.size()) states_.resize(index + 1);
+        std::shared_ptr<void>& slot = states_[index];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
@@ -173,6 +175,19 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+
+    // Services and states are found by a small number per type, given out on the type's first lookup
+    // (a frame looks several up, and hashing a type's name each time cost more than the rest of it).
+    static size_t NextTypeSlot();
+    template <class T>
+    static size_t TypeSlot() {
+        static const size_t slot = NextTypeSlot();
+        return slot;
+    }
+    void*& ServiceSlot(size_t slot) {
+        if (slot >= services_.size()) services_.resize(slot + 1, nullptr);
+        return services_[slot];
+    }
 
     struct Invocation {
         Component* target = nullptr;
@@ -210,7 +225,7 @@ private:
 
     // First, so that it goes last: components' OnDestroy and subsystems still reach it while they go.
     std::mutex statesMutex_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    std::vector<std::shared_ptr<void>> states_;  // by TypeSlot
     Time time_;
     Random random_;
     RoutineScheduler routines_;
@@ -227,7 +242,7 @@ private:
     std::vector<PendingDestroy> destroys_;
     std::vector<Ref<Component>> componentDestroys_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
-    std::unordered_map<std::type_index, void*> services_;
+    std::vector<void*> services_;  // by TypeSlot
     uint64_t lastObjectId_ = 0;
     bool quitRequested_ = false;
 };

@@ -31,6 +31,22 @@ TEST(AnimationCurveTest, EvaluatesEachModeAndWrap) {
     EXPECT_EQ(AnimationCurve().Evaluate(1), 0.0f);
 }
 
+// A curve remembers the segment it last read; whatever order the times come in (a clip playing on, a
+// loop wrapping, a jump back to a state's start, a key's own time) it reads what a fresh curve reads.
+TEST(AnimationCurveTest, ReadsTheSameWhateverOrderTheTimesComeIn) {
+    const std::vector<Keyframe> keys = {{0, 0}, {0.5f, 2}, {1, -1}, {1.5f, 4}, {2, 4}, {3, 0}};
+    for (CurveMode mode : {CurveMode::Linear, CurveMode::Smooth, CurveMode::Constant}) {
+        AnimationCurve curve(keys, mode);
+        const float times[] = {0.1f, 0.2f, 0.6f, 0.7f, 1.2f, 2.5f, 0.3f, 0.5f, 1.0f, 1.49f, 1.5f, 2.9f, 0.05f, 2.0f, 1.9f};
+        for (float t : times) {
+            EXPECT_EQ(curve.Evaluate(t), AnimationCurve(keys, mode).Evaluate(t)) << "t = " << t;
+        }
+        // Keys edited after a read: the remembered segment may no longer exist.
+        curve.keys.resize(2);
+        EXPECT_EQ(curve.Evaluate(0.25f), AnimationCurve({keys[0], keys[1]}, mode).Evaluate(0.25f));
+    }
+}
+
 TEST(AnimationCurveTest, ReadsBothFieldFormsAndNamesWhatIsWrong) {
     AnimationCurve curve;
     std::string error;

@@ -302,6 +302,34 @@ namespace tiptoe {
 namespace {
 class MadeInCodeFirst : public Component {};
 
+// Services and states are each World's own, found by type, whatever other Worlds hold.
+TEST(WorldServices, EachWorldFindsOnlyWhatWasGivenToIt) {
+    struct Store {
+        int n = 0;
+    };
+    struct Sink {};
+    struct Counter {
+        int value = 0;
+    };
+    World first, second;
+    EXPECT_EQ(first.Get<Store>(), nullptr) << "nothing given yet";
+    Store store;
+    first.Provide(&store);
+    EXPECT_EQ(first.Get<Store>(), &store);
+    EXPECT_EQ(second.Get<Store>(), nullptr) << "given to the other World";
+    EXPECT_EQ(first.Get<Sink>(), nullptr) << "another type";
+    Sink sink;
+    second.Provide(&sink);
+    EXPECT_EQ(second.Get<Sink>(), &sink);
+    EXPECT_EQ(first.Get<Store>(), &store) << "still there after the other World grew";
+    first.Provide<Store>(nullptr);
+    EXPECT_EQ(first.Get<Store>(), nullptr) << "taken back";
+
+    first.State<Counter>().value = 3;
+    EXPECT_EQ(first.State<Counter>().value, 3) << "the same state on the second call";
+    EXPECT_EQ(second.State<Counter>().value, 0) << "a state of its own";
+}
+
 TEST(TypeRegistry, ATypeUsedInCodeBeforeRegistrationGetsItsSceneName) {
     World world;
     world.CreateObject("o")->AddComponent<MadeInCodeFirst>();
