@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -10,14 +11,14 @@ namespace {
 // Log's listeners: a signal whose slot list, connections and calls are all guarded by one mutex, so a
 // line written on a worker thread and a Subscription reset on the main thread never meet halfway. The
 // mutex is recursive because a listener may write a line or reset a subscription on the same thread.
-class LogLines : public detail::SignalCore {
+class LogLines : public detail::SignalCore, public std::enable_shared_from_this<LogLines> {
 public:
-    Subscription Connect(std::shared_ptr<LogLines> self, Log::Listener listener) {
+    Subscription Connect(Log::Listener listener) {
         std::lock_guard lock(mutex_);
         auto next = std::make_shared<List>(*slots_);
         next->emplace_back(++lastId_, std::move(listener));
         slots_ = std::move(next);
-        return Subscription(self, lastId_);
+        return Subscription(weak_from_this(), lastId_);
     }
     void Disconnect(uint64_t id) override {
         std::lock_guard lock(mutex_);
@@ -67,7 +68,7 @@ const std::shared_ptr<LogLines>& Lines() {
 namespace Log {
 void Write(LogLevel level, std::string_view text) { Lines()->Write(level, text); }
 
-Subscription Connect(Listener listener) { return Lines()->Connect(Lines(), std::move(listener)); }
+Subscription Connect(Listener listener) { return Lines()->Connect(std::move(listener)); }
 
 std::string Quote(std::string_view text, size_t maxBytes) {
     size_t keep = std::min(text.size(), maxBytes);

@@ -73,9 +73,14 @@ TEST(LogListenerTest, LinesFromWorkerThreadsNeverReachAListenerAfterItsReset) {
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([&stop, t] {
-            while (!stop) Log::Info("worker " + std::to_string(t));
+            for (int line = 1; !stop; ++line) {
+                Log::Info("worker " + std::to_string(t));
+                if (line % 8 == 0) std::this_thread::yield();  // the main thread gets its turn at the lock
+            }
         });
-    for (int i = 0; i < 3000; ++i) {
+    // At least 3,000 subscriptions, and on until the listeners heard a good many lines however slowly
+    // the writers got going.
+    for (int i = 0; i < 1000000 && (i < 3000 || heard < 1000); ++i) {
         Owner& owner = owners.emplace_back();
         Subscription lines = Log::Connect([&owner, &heard, &late](LogLevel, std::string_view line) {
             if (owner.gone) ++late;
