@@ -3,8 +3,8 @@
 // the fragment shader's invocations per frame (the driver's own counter), with the savings on and off
 // (or the sun's shadows on and off) in blocks that take turns, so both sides see the same machine.
 //
-//   bench_house_render [--frames N] [--quality Q] [--scene N] [--compare | --aa | --against CHANGES]
-//                                                                        (default: every level)
+//   bench_house_render [--frames N] [--quality Q] [--scene N] [--compare | --aa | --still |
+//                       --against CHANGES]                               (default: every level)
 //
 // --compare takes turns between the renderer with its savings off (the opaque surfaces in texture order,
 // every room drawn) and on, shadows on both sides, instead of shadows off and on. Every block also counts
@@ -14,6 +14,10 @@
 // --against takes turns between the level as it is and the level with CHANGES, a comma-separated list of
 // scale=F, msaa=N, filter=0|1 and shadowmap=N (e.g. --against msaa=0,filter=1: the edge filter instead of
 // multisampling), to try a level's settings out before changing the table.
+// --still takes turns between the shadow map of what never moves kept from frame to frame (drawn once,
+// copied into each frame's map) and every caster drawn into each frame's map.
+// Each level also tells how often that still map was drawn (at load, on switching to the level, while
+// measured) and what the dearest of those frames took.
 //
 // Needs an X display (run it under `xvfb-run -a -s '-screen 0 1280x720x24'` on a machine without one).
 // A frame here is what the game's own loop does: events, World::Frame, the buffer swap; vsync is off.
@@ -58,7 +62,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int frames = 200, only = -1, scene = 2;
-    bool compare = false, aa = false;
+    bool compare = false, aa = false, stillSides = false;
     const char* against = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -70,13 +74,15 @@ int main(int argc, char** argv) {
             compare = true;
         } else if (a == "--aa") {
             aa = true;
+        } else if (a == "--still") {
+            stillSides = true;
         } else if (a == "--against" && i + 1 < argc) {
             against = argv[++i];
         } else if (a == "--scene" && i + 1 < argc) {
             scene = std::atoi(argv[++i]);
         } else {
             std::fprintf(stderr, "usage: bench_house_render [--frames N] [--quality Q] [--scene N] "
-                                 "[--compare | --aa | --against CHANGES]\n");
+                                 "[--compare | --aa | --still | --against CHANGES]\n");
             return 2;
         }
     }
@@ -136,10 +142,27 @@ int main(int argc, char** argv) {
         world.Frame(1.0f / 60.0f);
         host->EndFrame();
     };
+    // Times one frame; `still` takes the time when the frame drew the map of the still shadows.
+    struct StillDraws {
+        int count = 0;
+        double dearest = 0.0;
+    };
+    auto timedFrame = [&](StillDraws* still) {
+        const auto start = Clock::now();
+        frame();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (still && host->GetRenderer()->Stats().stillShadowDraws > 0) {
+            ++still->count;
+            still->dearest = std::max(still->dearest, ms);
+        }
+        return ms;
+    };
     if (!world.Scenes().SetContentRoot(TIPTOE_CONTENT_DIR)) return 1;
     world.Scenes().SetWaitForReader(true);
     world.Scenes().LoadScene(scene);
-    for (int i = 0; i < 600 && world.Scenes().ActiveSceneIndex() != scene; ++i) frame();
+    StillDraws atLoad;
+    std::vector<double> loadFrames;
+    for (int i = 0; i < 600 && world.Scenes().ActiveSceneIndex() != scene; ++i) loadFrames.push_back(timedFrame(&atLoad));
     if (world.Scenes().ActiveSceneIndex() != scene) {
         std::fprintf(stderr, "bench_house_render: scene %d did not load\n", scene);
         return 1;
@@ -151,14 +174,17 @@ int main(int argc, char** argv) {
         return player && player->ActiveInHierarchy();
     };
     for (int i = 0; i < 1800 && !inPlay(); ++i) {
-        frame();
+        loadFrames.push_back(timedFrame(&atLoad));
         if (GameObject* canvas = world.Find("Canvas"); canvas && i % 30 == 29) canvas->SendMessage("OkBtnClicked");
     }
     if (!inPlay()) {
         std::fprintf(stderr, "bench_house_render: the level did not start (no active Player)\n");
         return 1;
     }
-    for (int i = 0; i < 30; ++i) frame();
+    for (int i = 0; i < 30; ++i) loadFrames.push_back(timedFrame(&atLoad));
+    std::printf("before play (%zu frames, median %.3f ms): the still shadow map drawn %d times, the dearest of "
+                "those frames %.3f ms\n",
+                loadFrames.size(), Median(loadFrames), atLoad.count, atLoad.dearest);
     Light* sun = nullptr;
     for (Light* l : world.FindObjectsOfType<Light>())
         if (!l->IsLamp() && !sun) sun = l;
@@ -180,6 +206,7 @@ int main(int argc, char** argv) {
         std::vector<double> ms, fragments;
         std::vector<RenderStats::Fragments> passes;
         int calls = 0, roomCulled = 0;
+        StillDraws still;  // in its measured frames
         // The median of one pass's counts over the counted frames.
         double Pass(uint64_t RenderStats::Fragments::*field) const {
             std::vector<double> v;
@@ -193,6 +220,8 @@ int main(int argc, char** argv) {
             renderer.Options() = a ? saved : RenderOptions{false, false, false, true};
         } else if (aa) {
             renderer.Options().antiAliasing = a;
+        } else if (stillSides) {
+            renderer.Options().stillShadows = a;
         } else if (against) {
             renderer.Options().quality = a ? nullptr : &sideB;
         } else if (sun) {
@@ -209,13 +238,7 @@ int main(int argc, char** argv) {
             const RenderStats::Fragments counts = countedFrame();
             side.fragments.push_back(counts.counted ? static_cast<double>(counts.Total()) : -1.0);
             side.passes.push_back(counts);
-            auto last = Clock::now();
-            for (int i = 0; i < kBlock; ++i) {
-                frame();
-                auto now = Clock::now();
-                side.ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-                last = now;
-            }
+            for (int i = 0; i < kBlock; ++i) side.ms.push_back(timedFrame(&side.still));
             side.calls = renderer.Stats().drawCalls;
             side.roomCulled = renderer.Stats().roomCulled;
         }
@@ -228,7 +251,9 @@ int main(int argc, char** argv) {
         if (only >= 0 && q != only) continue;
         QualitySettings::SetQualityLevel(q);
         if (against) sideB = *changed(QualitySettings::Level(q));
-        for (int i = 0; i < 20; ++i) frame();
+        StillDraws onSwitch;
+        double switchWorst = 0.0;
+        for (int i = 0; i < 20; ++i) switchWorst = std::max(switchWorst, timedFrame(&onSwitch));
         Side a, b;
         measure(a, b);
         const double msA = Median(a.ms), msB = Median(b.ms);
@@ -244,6 +269,12 @@ int main(int argc, char** argv) {
                         "median_ms=%.3f fragments=%.0f per_pixel=%.2f | anti-aliasing's share=%.0f%% frames=%d\n",
                         q, QualitySettings::Level(q).name, msA, fragA, fragA / pixels, msB, fragB, fragB / pixels,
                         msA > 0 ? 100.0 * (msA - msB) / msA : 0.0, frames);
+        } else if (stillSides) {
+            std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | every "
+                        "caster drawn each frame: median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | "
+                        "kept/drawn=%.2f frames=%d\n",
+                        q, QualitySettings::Level(q).name, msA, a.calls, fragA, fragA / pixels, msB, b.calls, fragB,
+                        fragB / pixels, msB > 0 ? msA / msB : 0.0, frames);
         } else if (against) {
             std::printf("gameplay quality=%d (%s) median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | with %s: "
                         "median_ms=%.3f draw_calls=%d fragments=%.0f per_pixel=%.2f | changed/as is=%.2f frames=%d\n",
@@ -269,6 +300,11 @@ int main(int argc, char** argv) {
         };
         printPasses(a, "");
         if (against) printPasses(b, " changed");
+        std::printf("  still quality=%d: worst measured frame %.3f ms; the still shadow map drawn in %d of them "
+                    "(dearest %.3f ms); on switching to this level drawn %d times, the dearest of its first 20 "
+                    "frames %.3f ms\n",
+                    q, *std::max_element(a.ms.begin(), a.ms.end()), a.still.count, a.still.dearest, onSwitch.count,
+                    switchWorst);
         std::fflush(stdout);
     }
     world.Clear();

@@ -80,6 +80,9 @@ struct RenderStats {
     int culled = 0;
     /// Renderers left out because their room cannot be seen from the camera (all cameras of the frame).
     int roomCulled = 0;
+    /// Times the map of the still shadows was drawn (RenderOptions::stillShadows): 0 in most frames, 1
+    /// when what never moves, the sun or the quality level changed.
+    int stillShadowDraws = 0;
     /// The fragment shader's invocations of each part of the frame, from the driver's pipeline statistics;
     /// filled only while RenderOptions::countFragments is on and the driver has the counter.
     struct Fragments {

@@ -186,6 +186,7 @@ bool Renderer::Impl::UpdateStillShadows(const Mat4& lightView, Vec2 origin, floa
     still.lightViewProj = viewProj;
     still.casters = stillSignature;
     still.drawn = true;
+    ++stats.stillShadowDraws;
     glBindFramebuffer(GL_FRAMEBUFFER, still.fbo);
     glViewport(0, 0, size.x, size.y);
     glClear(GL_DEPTH_BUFFER_BIT);
