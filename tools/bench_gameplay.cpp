@@ -1022,7 +1022,9 @@ int Drive(const Options& o, const std::string& self) {
         char date[32];
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%MZ", std::gmtime(&now));
         std::string commit = Shell("git -C '" TIPTOE_SOURCE_DIR "' rev-parse --short HEAD 2>/dev/null");
-        std::string dirty = Shell("git -C '" TIPTOE_SOURCE_DIR "' status --porcelain --untracked-files=no 2>/dev/null");
+        // Changes not committed, leaving out this file itself (the runs before this one wrote to it).
+        std::string dirty = Shell("git -C '" TIPTOE_SOURCE_DIR "' status --porcelain --untracked-files=no -- . "
+                                  "':!docs/bench_history.tsv' 2>/dev/null");
         double load[1] = {0};
         getloadavg(load, 1);
         char row[512];
