@@ -65,6 +65,7 @@ public:
         lit_ = Program(shaders::kLitVertex, shaders::kLitFragment, gles);
         depth_ = Program(shaders::kDepthVertex, shaders::kDepthFragment, gles);
         overlay_ = Program(shaders::kOverlayVertex, shaders::kOverlayFragment, gles);
+        present_ = Program(shaders::kPresentVertex, shaders::kPresentFragment, gles);
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         uModel_ = loc(lit_, "uModel");
         uViewProj_ = loc(lit_, "uViewProj");
@@ -215,11 +216,26 @@ public:
                                   GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 source = resolveFbo_;
             }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            bool same = r.sceneWidth == r.windowWidth && r.sceneHeight == r.windowHeight;
-            glBlitFramebuffer(0, 0, r.sceneWidth, r.sceneHeight, 0, 0, r.windowWidth, r.windowHeight,
-                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+            if (r.edgeFilter) {
+                // The renderer's copy through the edge filter: one triangle over the window.
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, r.windowWidth, r.windowHeight);
+                glDisable(GL_DEPTH_TEST);
+                glDisable(GL_CULL_FACE);
+                glDisable(GL_BLEND);
+                glUseProgram(present_);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+                glBindVertexArray(presentVao_);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glBindVertexArray(0);
+            } else {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                bool same = r.sceneWidth == r.windowWidth && r.sceneHeight == r.windowHeight;
+                glBlitFramebuffer(0, 0, r.sceneWidth, r.sceneHeight, 0, 0, r.windowWidth, r.windowHeight,
+                                  GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         // The interface.
@@ -320,7 +336,7 @@ private:
     void MakeSceneTarget() {
         const FrameRecord& r = rec_;
         bool same = r.sceneWidth == r.windowWidth && r.sceneHeight == r.windowHeight;
-        if (r.msaa == 0 && same) return;  // straight into the window
+        if (r.msaa == 0 && same && !r.edgeFilter) return;  // straight into the window
         auto buffer = [&](GLenum format, int samples) {
             GLuint rb = 0;
             glGenRenderbuffers(1, &rb);
@@ -342,11 +358,28 @@ private:
                                       buffer(GL_DEPTH_COMPONENT24, r.msaa));
             sceneFbo_ = msFbo_;
         }
-        if (r.msaa == 0 || !same) {
+        if (r.msaa == 0 || !same || r.edgeFilter) {
             glGenFramebuffers(1, &resolveFbo_);
             glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                      buffer(GL_RGBA8, 0));
+            if (r.edgeFilter) {  // the filter samples it
+                glGenTextures(1, &sceneTexture_);
+                glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.sceneWidth, r.sceneHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             nullptr);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
+                glUseProgram(present_);
+                glUniform1i(glGetUniformLocation(present_, "uScene"), 0);
+                glUniform2f(glGetUniformLocation(present_, "uTexel"), 1.0f / static_cast<float>(r.sceneWidth),
+                            1.0f / static_cast<float>(r.sceneHeight));
+                glGenVertexArrays(1, &presentVao_);
+            } else {
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                          buffer(GL_RGBA8, 0));
+            }
             if (r.msaa == 0) {
                 glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                           buffer(GL_DEPTH_COMPONENT24, 0));
@@ -387,7 +420,7 @@ private:
     std::map<const Texture*, GLuint> textures_;
     std::map<const Texture*, Target> targets_;
     std::vector<glm::mat3> normals_;
-    GLuint msFbo_ = 0, resolveFbo_ = 0, sceneFbo_ = 0;
+    GLuint msFbo_ = 0, resolveFbo_ = 0, sceneFbo_ = 0, sceneTexture_ = 0, present_ = 0, presentVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
 };

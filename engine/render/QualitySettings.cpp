@@ -10,7 +10,7 @@ namespace tiptoe {
 namespace {
 constexpr std::array<QualityLevel, 4> kLevels{{
     {"Fastest", 0.6f, 0, false, 0, 15.0f, 1, 1.0f},
-    {"Low", 0.8f, 0, true, 512, 12.0f, 1, 1.0f},
+    {"Low", 0.6f, 0, true, 512, 12.0f, 1, 1.0f},
     {"Medium", 1.0f, 0, false, 512, 12.0f, 1, 1.5f},
     {"High", 1.0f, 4, false, 2048, 30.0f, 3, 2.0f},
 }};

@@ -2,13 +2,17 @@
 // Rendering quality levels (the settings screen switches them). The level in use belongs to the World
 // in play (World::InPlay); the table of levels is the same for all:
 //   0 Fastest  0.6 resolution, no anti-aliasing, no shadows
-//   1 Low      0.8 resolution, the edge filter, 512 shadow map over 12 m, one tap
+//   1 Low      0.6 resolution, the edge filter, 512 shadow map over 12 m, one tap
 //   2 Medium   full resolution, no anti-aliasing, 512 shadow map over 12 m, one tap
 //   3 High     full resolution, 4x MSAA, 2048 shadow map, 3x3 filtered, longer shadow distance
-// On software GL multisampling took a fifth of Medium's frame and the 1024 shadow map as much again
-// (docs/BENCHMARKS.md, "bench_house_render"): Medium keeps its edges hard and its shadows as sharp near
-// the camera (the smaller map covers a smaller square), and High pays for both. The edge filter rides
-// on Low's copy of its smaller view into the window, so it adds no draw there.
+// Chosen by what each costs on software GL (docs/BENCHMARKS.md, "bench_house_render"):
+// - A view drawn smaller than the window is copied into it by one draw over the whole window, which
+//   costs about what 0.8 of the pixels saves; 0.6 saves more than it.
+// - The edge filter rides on that copy at Low, so it adds no draw there, but its reads of the
+//   neighbours cost a seventh to a quarter of Low's frame. Fastest, the level for speed, goes without.
+//   At Medium it would be a draw of its own over the window, a third to a half more frame.
+// - Multisampling took a fifth of Medium's frame, so Medium keeps its edges hard; High pays a third of
+//   its frame for 4x, which smooths edges without the filter's blur of textures.
 // In a browser the canvas's pixels per page point are capped too: 1, 1, 1.5 and 2.
 // The game uses levels 1 to 3.
 #include <string>
