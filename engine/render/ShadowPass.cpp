@@ -127,7 +127,11 @@ void Renderer::Impl::DrawShadowMap(const Camera& view, const QualityLevel& quali
     const bool copy = anyStill && options.stillShadows && !gles && UpdateStillShadows(lightView, origin, texel, back);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // A window wholly inside the still map is overwritten by the copy; clearing it first is wasted (a
+    // 16 MB write at High).
+    const bool covered = copy && glm::all(glm::greaterThanEqual(first, still.first)) &&
+                         glm::all(glm::lessThanEqual(first + glm::ivec2(shadowSize), still.first + still.size));
+    if (!covered) glClear(GL_DEPTH_BUFFER_BIT);
     if (copy) CopyStillShadows(first);
     stillCopied = copy;
     Collect(sun.lightViewProj, -1, center, true);
