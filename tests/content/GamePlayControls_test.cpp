@@ -19,12 +19,14 @@ namespace tiptoe {
 namespace {
 
 // Everything a player may press or must read while playing, all shown at once (the context buttons
-// and the item strip appear together when he looks at an item with his hands full).
+// and the item strip appear together when he looks at an item with his hands full; a control hint
+// or a level's notice can be up while she chases him and her alert shows).
 const char* const kControls[] = {
     "Canvas/Controls/Joystick",    "Canvas/Controls/Jump",     "Canvas/Controls/PauseButton",
     "Canvas/Controls/BodyButtons/Crouch", "Canvas/Controls/BodyButtons/Zoom",
     "Canvas/Controls/BodyButtons/Sprint", "Canvas/PickDrop", "Canvas/Action", "Canvas/Items",
     "Canvas/Distract", "Canvas/WifeView", "Canvas/Task", "Canvas/Radar",
+    "Canvas/Note", "Canvas/WifeAlert", "Canvas/Coins",
 };
 
 // The ones a finger presses.
