@@ -3,6 +3,7 @@
 // reward's running total.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/audio/AudioListener.h"
@@ -50,8 +51,11 @@ const char* kMenu = R"({"name": "menu", "objects": [
                  {"name": "B4", "components": [{"type": "Button"}]}]},
   {"name": "Settings", "active": false, "components": [{"type": "SettingsScript", "fields": {
       "volumeSlider": "Settings/Volume", "graphicsBtnImageObjects": ["Settings/Low", "Settings/Medium", "Settings/High"],
-      "graphicsSelectedBtnSprite": "builtin:circle", "graphicsUnselectedBtnSprite": "builtin:ring"}}],
-    "children": [{"name": "Volume", "components": [{"type": "Slider"}]}, {"name": "Low", "components": [{"type": "Image"}]},
+      "graphicsSelectedBtnSprite": "builtin:circle", "graphicsUnselectedBtnSprite": "builtin:ring",
+      "musicText": "Settings/Music", "invertYText": "Settings/InvertY", "fullscreenText": "Settings/Fullscreen"}}],
+    "children": [{"name": "Music", "components": [{"type": "Text"}]}, {"name": "InvertY", "components": [{"type": "Text"}]},
+                 {"name": "Fullscreen", "components": [{"type": "Text"}]},
+                 {"name": "Volume", "components": [{"type": "Slider"}]}, {"name": "Low", "components": [{"type": "Image"}]},
                  {"name": "Medium", "components": [{"type": "Image"}]}, {"name": "High", "components": [{"type": "Image"}]}]},
   {"name": "Exit", "active": false},
   {"name": "Gift", "components": [{"type": "TimedRewards", "fields": {"rewards": [
@@ -60,8 +64,9 @@ const char* kMenu = R"({"name": "menu", "objects": [
     {"type": "IntegrationTimedRewards"}], "children": [{"name": "Timer", "components": [{"type": "Text"}]},
       {"name": "Prize", "components": [{"type": "Text"}]}, {"name": "Claim", "components": [{"type": "Button"}]}]},
   {"name": "Daily", "components": [{"type": "DailyRewards", "fields": {
-      "dayCells": ["Daily/D1", "Daily/D2"], "statusText": "Daily/Status"}}],
-    "children": [{"name": "D1", "components": [{"type": "Image"}]}, {"name": "D2", "components": [{"type": "Image"}]},
+      "dayCells": ["Daily/D1", "Daily/D2"], "statusText": "Daily/Status", "panel": "Daily/Panel"}}],
+    "children": [{"name": "Panel", "active": false},
+                 {"name": "D1", "components": [{"type": "Image"}]}, {"name": "D2", "components": [{"type": "Image"}]},
                  {"name": "Status", "components": [{"type": "Text"}]}]}]})";
 
 /// The calendar counts local days: the tests that move its clock run in UTC.
@@ -282,6 +287,39 @@ TEST_F(MenuTest, SoundAndMusicSwitchesAreSavedThroughTheControllerAndActAtOnce) 
     EXPECT_TRUE(menuMusic.IsPlaying()) << "the music has its own switch";
 }
 
+// The music, invert-look and full-screen switches each click, flip their setting and show it on their
+// label at once, both ways (the sound switch, silent when it turns off, has its own test above).
+TEST_F(MenuTest, EachSettingsSwitchClicksFlipsItsSettingAndShowsIt) {
+    ASSERT_NE(AddSound(), nullptr);
+    PlayerPrefs::SetInt("Sound", 1);
+    PlayerPrefs::SetInt("Music", 1);
+    menus->MainMenuScreenBtnClicked(3);
+    auto* settings = Obj("Settings")->GetComponent<SettingsScript>();
+    struct Switch {
+        const char* label;
+        void (SettingsScript::*toggle)();
+        bool (*value)();
+    };
+    const Switch switches[] = {
+        {"Settings/Music", &SettingsScript::ToggleMusic, [] { return PlayerPrefsHandler::GetBool("Music"); }},
+        {"Settings/InvertY", &SettingsScript::ToggleInvertY, [] { return PlatformSettings::InvertY(); }},
+        {"Settings/Fullscreen", &SettingsScript::ToggleFullscreen, [] { return PlatformSettings::Fullscreen(); }},
+    };
+    for (const Switch& sw : switches) {
+        SCOPED_TRACE(sw.label);
+        EXPECT_EQ(TextOf(sw.label), sw.value() ? "On" : "Off") << "shown as the settings open";
+        for (int flip = 0; flip < 2; ++flip) {
+            const bool before = sw.value();
+            const size_t heard = audio->History().size();
+            (settings->*sw.toggle)();
+            EXPECT_EQ(sw.value(), !before);
+            EXPECT_EQ(TextOf(sw.label), before ? "Off" : "On");
+            const std::vector<std::string> played = PlayedSince(heard);  // music on also starts the menu's music
+            EXPECT_EQ(std::count(played.begin(), played.end(), "audio/click.wav"), 1);
+        }
+    }
+}
+
 TEST_F(MenuTest, TimedClaimsAddUpUnderTheirOwnKeyAndLeaveTheCoins) {
     int coins = PlayerPrefsHandler::Coins();
     TimedRewards* gift = TimedRewards::Instance();
@@ -372,6 +410,23 @@ TEST_F(MenuTest, CalendarCellsShowTheWeekSoFar) {
         EXPECT_EQ(Obj("Daily/D1")->GetComponent<Image>()->color, step.day1);
         EXPECT_EQ(Obj("Daily/D2")->GetComponent<Image>()->color, step.day2);
     }
+    RewardClock::Reset();
+}
+
+// The calendar opens up to date at once (its own refresh runs only once a second) and closes.
+TEST_F(MenuTest, TheCalendarOpensShowingTodayAndCloses) {
+    UtcZone utc;
+    const std::int64_t noon = 1772755200 + 12 * 3600;
+    RewardClock::Freeze(noon);
+    auto* daily = Obj("Daily")->GetComponent<DailyRewards>();
+    daily->ClaimReward();
+    RewardClock::Freeze(noon + 86400);  // the next day, and no refresh since
+    daily->Open();
+    EXPECT_TRUE(Active("Daily/Panel"));
+    EXPECT_EQ(TextOf("Daily/Status"), "Day 2 is ready");
+    EXPECT_EQ(Obj("Daily/D2")->GetComponent<Image>()->color, daily->todayColor);
+    daily->Close();
+    EXPECT_FALSE(Active("Daily/Panel"));
     RewardClock::Reset();
 }
 
