@@ -332,13 +332,15 @@ TEST_F(InteractionTest, AHandOverFliesHalfASecondAlongItsArcAndLandsOnItsTarget)
     EXPECT_TRUE(Carried().empty());
 }
 
-TEST_F(InteractionTest, AnItemMadeUnpickableIsNotOffered) {
+TEST_F(InteractionTest, AnItemMadeUnpickableIsNotOfferedAndStopsGlowing) {
     Place({2, 1, -2}, {0, 0, -1});
     Steps(1);
+    ASSERT_TRUE(Active("Kettle/Glow"));
     Item("Kettle")->AllowItemToPick(false);
     PutInView("Kettle", 1.5f);
     Steps(2);
     EXPECT_FALSE(Active("Canvas/PickDrop"));
+    EXPECT_FALSE(Active("Kettle/Glow")) << "a glow would promise what a tap cannot do";
     EXPECT_EQ(Obj("Kettle")->Tag(), "temp");
     Item("Kettle")->AllowItemToPick(true);
     Steps(1);

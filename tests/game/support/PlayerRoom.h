@@ -95,9 +95,10 @@ inline std::string PlayerRoomScene(const std::string& extraObjects, const std::s
          {"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}]},
   {"name": "Kettle", "tag": "pickableItem", "layer": 9, "position": [2, 0.15, -4], "components": [
      {"type": "BoxCollider", "fields": {"size": [0.3, 0.3, 0.3]}}, {"type": "Rigidbody"},
-     {"type": "PickableItem", "fields": {"itemType": "Kettle", "pickedUpScale": [0.5, 0.5, 0.5]}},
+     {"type": "PickableItem", "fields": {"itemType": "Kettle", "pickedUpScale": [0.5, 0.5, 0.5],
+        "indicationParticles": "Kettle/Glow"}},
      {"type": "CurveMovement", "fields": {"isPosition": true, "directionFactor": 1, "heightFactor": 0.5,
-        "animationCurve": [[0, 0], [0.5, 1], [1, 0]]}}]},
+        "animationCurve": [[0, 0], [0.5, 1], [1, 0]]}}], "children": [{"name": "Glow"}]},
   {"name": "Cup", "tag": "pickableItem", "layer": 9, "position": [3, 0.15, -4], "components": [
      {"type": "BoxCollider", "fields": {"size": [0.3, 0.3, 0.3]}}, {"type": "Rigidbody"},
      {"type": "PickableItem", "fields": {"itemType": "Cup"}}]},
