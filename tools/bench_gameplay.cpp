@@ -521,7 +521,8 @@ private:
                         b->setInterpolationWorldTransform(pose);
                         b->setLinearVelocity(btVector3(w.velocity.x, w.velocity.y, w.velocity.z));
                         b->setAngularVelocity(btVector3(w.angularVelocity.x, w.angularVelocity.y, w.angularVelocity.z));
-                        b->activate();
+                        b->forceActivationState(w.activation);
+                        b->setDeactivationTime(w.restingFor);
                     }
                 } else if (auto it = followerOf_.find(w.collider); it != followerOf_.end()) {
                     it->second->setWorldTransform(pose);

@@ -214,6 +214,8 @@ void PhysicsWorld::LogPoses() {
         if (rb && !rb->appliedKinematic_) {
             w.velocity = FromBt(rb->body_->getLinearVelocity());
             w.angularVelocity = FromBt(rb->body_->getAngularVelocity());
+            w.activation = rb->body_->getActivationState();
+            w.restingFor = rb->body_->getDeactivationTime();
         }
     };
     auto logBody = [&](const Rigidbody& rb) {

@@ -143,6 +143,8 @@ public:
         float seconds = 0.0f;
         float radius = 0.0f;
         Vec3 velocity{0.0f}, angularVelocity{0.0f};
+        int activation = 0;       // a dynamic body's Bullet activation state and how long it has rested,
+        float restingFor = 0.0f;  // so that a bare world puts it to sleep in the same step
     };
     /// While set, the rays, the character step's queries and each step with the poses and velocities the
     /// bodies that may move have just before it (and the triggers that follow them) are appended to `log`
