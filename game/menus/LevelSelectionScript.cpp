@@ -66,6 +66,14 @@ void LevelSelectionScript::RefreshMode(LevelSelectionModeEntity& mode, int unloc
         }
         if (GameObject* lockMarker = o.Child(1)) lockMarker->SetActive(false);
     }
+    // The mode's card says whether any of its levels can be played yet: its "Hint" invites a tap while
+    // one is open, its "Locked" line (when the card has one) says how to open the mode while none is.
+    if (!mode.button) return;
+    GameObject& card = mode.button->Object();
+    GameObject* lockedLine = card.Find("Locked");
+    if (!lockedLine) return;
+    lockedLine->SetActive(unlocked <= 0);
+    if (GameObject* hint = card.Find("Hint")) hint->SetActive(unlocked > 0);
 }
 
 void LevelSelectionScript::LevelsBtnUISettings() {
