@@ -8,8 +8,8 @@
 // Chosen by what each costs on software GL (docs/BENCHMARKS.md, "bench_house_render"):
 // - A view drawn smaller than the window is copied into it by one draw over the whole window, which
 //   costs about what 0.8 of the pixels saves; 0.6 saves more than it.
-// - The edge filter rides on that copy at Low, so it adds no draw there, but its reads of the
-//   neighbours cost a seventh to a quarter of Low's frame. Fastest, the level for speed, goes without.
+// - The edge filter rides on that copy at Low, so it adds no draw there, but its nine samples a pixel
+//   cost a seventh to a third of Low's frame. Fastest, the level for speed, goes without.
 //   At Medium it would be a draw of its own over the window, a third to a half more frame.
 // - Multisampling took a fifth of Medium's frame, so Medium keeps its edges hard; High pays a third of
 //   its frame for 4x, which smooths edges without the filter's blur of textures.
