@@ -156,23 +156,26 @@ for ((block = 1; block <= blocks; block++)); do
     echo "  block $block of $blocks done (load $(cut -d' ' -f1 /proc/loadavg))"
 done
 
+echo "runs (side, level, block, median frame ms, fragments per frame):"
+sed 's/^/  /' "$results"
 python3 - "$results" "$(declare -p name)" <<'EOF'
 import statistics, sys, re
 rows = [l.split("\t") for l in open(sys.argv[1]).read().splitlines()]
 names = dict(re.findall(r'\[(\d+)\]="([^"]*)"', sys.argv[2]))
-print("| quality | ours: frame | Godot: frame | ours / Godot | ours: fragments | Godot: fragments | per pixel, ours / Godot | goal (ours at most 0.5 of Godot) |")
+print("| quality | ours: frame | Godot: frame | ours / Godot, block by block | ours: fragments | Godot: fragments | per pixel, ours / Godot | ours at most half of Godot |")
 print("|---|---|---|---|---|---|---|---|")
-failed = False
 for q in sorted({r[1] for r in rows}, key=int):
-    side = lambda s, col: [float(r[col]) for r in rows if r[0] == s and r[1] == q]
-    ours, godot = statistics.median(side("ours", 3)), statistics.median(side("godot", 3))
-    fo, fg = statistics.median(side("ours", 4)), statistics.median(side("godot", 4))
-    ratio = ours / godot
-    met = ratio <= 0.5
-    failed |= not met
-    spread = lambda s: "%.1f-%.1f" % (min(side(s, 3)), max(side(s, 3)))
-    print("| %s %s | %.2f ms (%s) | %.2f ms (%s) | **%.2f** | %s | %s | %.2f / %.2f | %s |" % (
-        q, names.get(q, ""), ours, spread("ours"), godot, spread("godot"), ratio, format(int(fo), ","),
-        format(int(fg), ","), fo / 921600, fg / 921600, "met" if met else "not met"))
-print("(frame: median of the runs' medians, the runs' range in brackets; fragments: the driver's count per frame)")
+    runs = lambda s: {r[2]: (float(r[3]), float(r[4])) for r in rows if r[0] == s and r[1] == q}
+    ours, godot = runs("ours"), runs("godot")
+    # A block's two runs are next to each other, so their ratio is the least touched by the load.
+    ratios = [ours[b][0] / godot[b][0] for b in ours if b in godot]
+    ratio = statistics.median(ratios)
+    ms = lambda side: "%.2f ms (%.1f-%.1f)" % (statistics.median(v[0] for v in side.values()),
+                                              min(v[0] for v in side.values()), max(v[0] for v in side.values()))
+    fo, fg = statistics.median(v[1] for v in ours.values()), statistics.median(v[1] for v in godot.values())
+    print("| %s %s | %s | %s | **%.2f** (%.2f-%.2f) | %s | %s | %.2f / %.2f | %s |" % (
+        q, names.get(q, ""), ms(ours), ms(godot), ratio, min(ratios), max(ratios), format(int(fo), ","),
+        format(int(fg), ","), fo / 921600, fg / 921600, "met" if ratio <= 0.5 else "not met"))
+print("(frame: median of the runs' medians, their range in brackets; ours / Godot: the median of the blocks' ratios;")
+print(" fragments: the driver's count per frame, per pixel of the 1280x720 window)")
 EOF
