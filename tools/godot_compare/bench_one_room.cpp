@@ -54,8 +54,10 @@ bool ParseInt(const char* text, int lo, int hi, int& out) {
 void PrintLevels() {
     for (int q = 0; q < QualitySettings::LevelCount(); ++q) {
         const QualityLevel& l = QualitySettings::Level(q);
-        std::printf("level %d %s render_scale=%.2f msaa=%d shadow_map=%d shadow_distance=%.1f shadow_filter=%d\n", q,
-                    l.name, l.renderScale, l.msaa, l.shadowMapSize, l.shadowDistance, l.shadowFilter);
+        std::printf("level %d %s render_scale=%.2f msaa=%d edge_filter=%d shadow_map=%d shadow_distance=%.1f "
+                    "shadow_filter=%d\n",
+                    q, l.name, l.renderScale, l.msaa, l.edgeFilter ? 1 : 0, l.shadowMapSize, l.shadowDistance,
+                    l.shadowFilter);
     }
 }
 

@@ -61,7 +61,7 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
 [ -n "$shots" ] && mkdir -p "$shots" && shots=$(cd "$shots" && pwd)
 
 # Our quality table, read from the build, so that Godot's settings follow it when it changes.
-declare -A scale msaa shadow_map shadow_distance shadow_filter name
+declare -A scale msaa edge_filter shadow_map shadow_distance shadow_filter name
 while read -r _ q n rest; do
     name[$q]=$n
     for kv in $rest; do
@@ -69,6 +69,7 @@ while read -r _ q n rest; do
         case "$kv" in
             render_scale=*) scale[$q]=$v ;;
             msaa=*) msaa[$q]=$v ;;
+            edge_filter=*) edge_filter[$q]=$v ;;
             shadow_map=*) shadow_map[$q]=$v ;;
             shadow_distance=*) shadow_distance[$q]=$v ;;
             shadow_filter=*) shadow_filter[$q]=$v ;;
@@ -147,7 +148,13 @@ run_godot() {
 }
 
 echo "one room, 1280x720, $blocks blocks of $frames frames after $warmup, LP_NUM_THREADS=$LP_NUM_THREADS, load: $(cut -d' ' -f1-3 /proc/loadavg)"
-for q in $levels; do echo "  level $q ${name[$q]}: Godot gets $(godot_settings "$q" | grep -v '^\[' | tr '\n' ' ')"; done
+for q in $levels; do
+    echo "  level $q ${name[$q]}: Godot gets $(godot_settings "$q" | grep -v '^\[' | tr '\n' ' ')"
+    # Godot 3.2.3 has no post-process edge filter (no FXAA): that level's Godot side goes without.
+    if [ "${edge_filter[$q]:-0}" = 1 ]; then
+        echo "    (ours smooths edges with its filter here; Godot 3.2.3 has none to match)"
+    fi
+done
 for ((block = 1; block <= blocks; block++)); do
     for q in $levels; do
         if ((block % 2)); then run_ours "$q" "$block"; run_godot "$q" "$block"
