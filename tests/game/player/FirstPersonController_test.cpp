@@ -234,6 +234,20 @@ TEST_F(ControllerTest, LookTurnsTheBodyAndPitchesTheCameraWithinItsLimit) {
     PlatformSettings::Reset();
 }
 
+// The shipped husband (holdToZoom) zooms while the zoom button is held, and the view widens back when
+// it is let go.
+TEST_F(ControllerTest, HoldToZoomZoomsWhileTheButtonIsHeld) {
+    Load("", R"(, "holdToZoom": true)");
+    input.PressButton("Fire2");
+    Seconds(2.0f);
+    EXPECT_TRUE(player->IsZoomed());
+    EXPECT_NEAR(player->playerCamera->fieldOfView, 30.0f, 0.1f);
+    input.ReleaseButton("Fire2");
+    Seconds(2.0f);
+    EXPECT_FALSE(player->IsZoomed());
+    EXPECT_NEAR(player->playerCamera->fieldOfView, 60.0f, 0.1f);
+}
+
 TEST_F(ControllerTest, ZoomTogglesWithItsKeyButNotWhileSprinting) {
     Steps(1);
     input.SetKey(KeyCode::Mouse1, true);
