@@ -151,5 +151,30 @@ TEST_F(CharacterTest, TheWalkerNeverRepeatsAWaypointAndStopsForGood) {
     EXPECT_EQ(ai->currentWaypointIndex, visits.back()) << "no more picks after stopping";
 }
 
+// A walker given a single waypoint could never draw a new one: it says so once, stands, and reports
+// itself as not wandering (the field scripts read).
+TEST_F(CharacterTest, AWalkerWithOneWaypointSaysSoOnceAndStands) {
+    GameObject* floor = world.CreateObject("Floor");
+    floor->GetTransform().SetPosition({0, -0.25f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({20, 0.5f, 20});
+    NavMeshBakeReport report;
+    ASSERT_TRUE(navigation.Bake({}, {}, report)) << report.message;
+    GameObject* points = world.CreateObject("Points");
+    world.CreateObject("P0", points)->GetTransform().SetPosition({3, 0, 3});
+    GameObject* walker = world.CreateObject("Neighbour");
+    auto* ai = walker->AddComponent<SimpleAI>();
+    ai->agent.Reset(walker->AddComponent<NavMeshAgent>());
+    ai->waypoints.Reset(points);
+    LogCapture log;
+    const Vec3 at = walker->GetTransform().Position();
+    Run(2.0f);
+    EXPECT_FALSE(ai->_isWandering);
+    EXPECT_EQ(walker->GetTransform().Position(), at);
+    const std::string& text = log.Text();
+    const std::string warning = "SimpleAI on 'Neighbour': needs two waypoints at least; it stands";
+    ASSERT_NE(text.find(warning), std::string::npos) << text;
+    EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos) << "said once";
+}
+
 }  // namespace
 }  // namespace tiptoe
