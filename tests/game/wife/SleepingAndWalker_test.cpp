@@ -2,9 +2,12 @@
 // completes the level once she is awake, nor wakes her once it is complete; the background walker never
 // picks the same waypoint twice in a row and stands for good once stopped.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/GameTypes.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -61,7 +64,15 @@ protected:
 TEST_F(CharacterTest, WakingHerTwiceStartsOneWakeUpThatFailsTheLevelFiveSecondsLater) {
     GameObject* wife = world.CreateObject("SleepingWife");
     auto* face = wife->AddComponent<FacialExpressions>();
-    (void)face;
+    // Her face's animator: asleep until told "WakeUp".
+    InstallAnimation(world);
+    std::string error;
+    auto faces = AnimatorController::Parse(nlohmann::json::parse(R"({"parameters": {"WakeUp": "trigger"},
+        "states": [{"name": "Asleep"}, {"name": "Awake"}],
+        "transitions": [{"from": "Asleep", "to": "Awake", "trigger": "WakeUp"}]})"), error);
+    ASSERT_TRUE(faces) << error;
+    face->headAnimator.Reset(wife->AddComponent<Animator>());
+    face->headAnimator->SetController(faces);
     auto* sleeping = wife->AddComponent<SleepingWife>();
     GameObject* zzz = world.CreateObject("Zzz", wife);
     zzz->SetActive(false);
@@ -83,7 +94,9 @@ TEST_F(CharacterTest, WakingHerTwiceStartsOneWakeUpThatFailsTheLevelFiveSecondsL
     EXPECT_FALSE(player->ActiveSelf()) << "one second after the first call";
     EXPECT_TRUE(cam->ActiveSelf());
     EXPECT_FALSE(zzz->ActiveSelf());
-    Run(3.9f);
+    Run(0.05f);
+    EXPECT_EQ(face->headAnimator->GetCurrentAnimatorStateInfo().name, "Awake") << "the wake camera shows her face awake";
+    Run(3.85f);
     EXPECT_FALSE(manager->gameOverFlag);
     Run(1.2f);  // the fail sequence: ShowCutScene at 5 s, and without an area system the level fails a second later
     EXPECT_TRUE(manager->gameOverFlag);
