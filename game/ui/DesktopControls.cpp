@@ -4,6 +4,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/LocalAdNetwork.h"
 #include "engine/ui/Button.h"
 #include "game/core/LevelFlow.h"
 #include "game/player/FirstPersonController.h"
@@ -48,11 +49,15 @@ void DesktopControls::Update() {
     ShowTouchControls(input->TouchSeen());
     GamePlayUIManager* ui = flow->Interface();
     FirstPersonController* player = flow->Husband();
-    const bool panel = ui && (Shown(ui->pauseScreen) || Shown(ui->objectiveScreen) ||
-                              Shown(ui->gameCompleteScreen) || Shown(ui->gameOverScreen) ||
-                              Shown(ui->largeCrossPromotionPanel) ||
-                              (ui->loadingScreen && Shown(&ui->loadingScreen->Object())));
-    const bool playing = flow->IsGameReadyToPlay() && player && player->Object().ActiveInHierarchy() && !panel;
+    const bool panel =
+        ui && (Shown(ui->pauseScreen) || Shown(ui->objectiveScreen) || Shown(ui->gameCompleteScreen) ||
+               Shown(ui->gameOverScreen) || Shown(ui->largeCrossPromotionPanel) ||
+               (ui->loadingScreen && Shown(&ui->loadingScreen->Object())) ||
+               // A reward video over the play (the distraction) needs the pointer for its
+               // close button, and play keys must not act behind it.
+               LocalAdNetwork::Of(GetWorld()).Showing().has_value());
+    const bool playing =
+        flow->IsGameReadyToPlay() && player && player->Object().ActiveInHierarchy() && !panel;
     input->SetCursorLocked(playing);
 
     if (ui && input->GetKeyDown(KeyCode::Escape)) {
@@ -65,10 +70,15 @@ void DesktopControls::Update() {
     }
     if (!playing || !ui) return;
 
-    if (input->GetKeyDown(KeyCode::E) || input->GetKeyDown(PadKey(GamepadButton::Y))) PressIfShown(ui->pickAndDropBtn.Get());
+    if (input->GetKeyDown(KeyCode::E) || input->GetKeyDown(PadKey(GamepadButton::Y)))
+        PressIfShown(ui->pickAndDropBtn.Get());
     if (input->GetKeyDown(KeyCode::F) || input->GetKeyDown(PadKey(GamepadButton::RightShoulder)))
         PressIfShown(ui->actionBtn.Get());
-    if (input->GetKeyDown(KeyCode::Mouse0) && !PressIfShown(ui->pickAndDropBtn.Get())) PressIfShown(ui->actionBtn.Get());
+    if (input->GetKeyDown(KeyCode::Mouse0) && !PressIfShown(ui->pickAndDropBtn.Get()))
+        PressIfShown(ui->actionBtn.Get());
+    // The distraction's video button: the captured pointer cannot reach it.
+    if (input->GetKeyDown(KeyCode::V) && ui->videoBtnToDistractWife)
+        PressIfShown(ui->videoBtnToDistractWife->GetComponent<Button>());
     for (int slot = 0; slot < 4; ++slot) {
         if (input->GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot)))
             player->SelectItemInInventory(slot);

@@ -6,10 +6,11 @@
 //   F, or pad right shoulder       the action button
 //   1 to 4                         select an inventory slot
 //   Q, or pad left shoulder        drop the selected item
+//   V                              the video button that distracts her (when the level offers it)
 //   Shift held, or left stick in   sprint mode
 //   Esc, or pad Start              pause, and resume from the pause screen
-// The pointer is captured (mouse motion looks) while playing and released whenever a panel, the pause
-// or a menu is up. The on-screen widgets only a touch screen needs stay hidden until a touch arrives.
+// The pointer is captured (mouse motion looks) while playing and released whenever a panel, the pause,
+// a reward video or a menu is up. The on-screen widgets only a touch screen needs stay hidden until a touch arrives.
 #include <vector>
 
 #include "engine/core/Component.h"

@@ -1,5 +1,6 @@
 #include "game/ui/DesktopControls.h"
 
+#include "engine/platform/LocalAdNetwork.h"
 #include "tests/game/support/PlayerRoom.h"
 
 namespace tiptoe::testing {
@@ -79,6 +80,37 @@ TEST_F(DesktopControlsTest, ThePointerIsCapturedOnlyWhilePlayingAndEscPausesAndR
     manager->SetGameToPlay(3);
     Steps(1);
     EXPECT_FALSE(input.CursorLocked()) << "the level is over";
+}
+
+// The distraction's video button sits where the captured pointer cannot click it: V presses it, and
+// the video it brings releases the pointer for its close button and holds the play keys.
+TEST_F(DesktopControlsTest, VPressesTheDistractionButtonAndAVideoReleasesThePointer) {
+    GameObject* distract = world.Find("Canvas")->CreateChild("Distract");
+    Subscription pressed =
+        distract->AddComponent<Button>()->onClick.Connect([] { RoomNotes::lines.push_back("distract"); });
+    ui->videoBtnToDistractWife = distract;
+    RoomNotes::lines.clear();
+    Key(KeyCode::V);
+    EXPECT_EQ(RoomNotes::lines, std::vector<std::string>{"distract"});
+    distract->SetActive(false);
+    Key(KeyCode::V);
+    EXPECT_EQ(RoomNotes::lines.size(), 1u) << "a hidden button is not pressed";
+
+    LocalAdNetwork& network = LocalAdNetwork::Of(world);
+    network.InitializePlacements("game", false);
+    network.Advance(1.1f);  // the video has loaded (1 s by default)
+    network.Show(LocalAdNetwork::Placement, [](AdShowResult) {});
+    ASSERT_TRUE(network.Showing().has_value());
+    Steps(1);
+    EXPECT_FALSE(input.CursorLocked()) << "the video's close button needs the pointer";
+    PutInView("Kettle", 1.5f);
+    Steps(2);
+    Key(KeyCode::E);
+    Seconds(0.8f);
+    EXPECT_TRUE(Carried().empty()) << "E does nothing behind the video";
+    network.Close();
+    Steps(1);
+    EXPECT_TRUE(input.CursorLocked());
 }
 
 TEST_F(DesktopControlsTest, TouchControlsStayHiddenUntilATouchArrives) {
