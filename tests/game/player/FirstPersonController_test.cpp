@@ -164,6 +164,28 @@ TEST_F(ControllerTest, WithTheSprintBarOffNeitherItsFrameNorItsFillShows) {
     EXPECT_FALSE(Active("Player/Hud/SprintBar/Fill"));
 }
 
+// A level that forbids sprinting (as Workout does) ends sprint mode, and allowing it again starts none.
+TEST_F(ControllerTest, ForbiddingSprintEndsSprintModeAndAllowingItStartsNone) {
+    player->EnableSprint();
+    ASSERT_TRUE(player->enableSprint);
+    player->SetCanSprint(false);
+    EXPECT_FALSE(player->enableSprint);
+    Place({0, 1, 10}, {0, 0, -1});
+    input.SetAxis("Vertical", 1);
+    Seconds(0.5f);
+    EXPECT_FALSE(player->IsSprinting());
+    player->SetCanSprint(true);
+    EXPECT_FALSE(player->enableSprint);
+}
+
+// The view opens at the controller's own field of view, not the camera's, and stays there.
+TEST_F(ControllerTest, TheViewOpensAtTheControllersFieldOfView) {
+    Load("", R"(, "fov": 75)");
+    EXPECT_NEAR(player->playerCamera->fieldOfView, 75.0f, 0.01f);
+    Seconds(1.0f);
+    EXPECT_NEAR(player->playerCamera->fieldOfView, 75.0f, 0.01f);
+}
+
 TEST_F(ControllerTest, CrouchingHalvesTheWalkingSpeedAndStandingRestoresIt) {
     Place({0, 1, 10}, {0, 0, -1});
     Steps(5);
