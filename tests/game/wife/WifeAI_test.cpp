@@ -576,11 +576,12 @@ TEST_F(WifeTest, CameraRigShowsTheActiveViewAndSwitchesToAnotherOne) {
             wife->wifeCameraViews.emplace_back(view);
         }
         wife->wifeCamera.Reset(rig);
-        wife->_CameraViewIndex = 1;
+        const int start = views - 2;  // the first view, then a later one
+        wife->_CameraViewIndex = start;
         wife->EnableWifeCamera(true);
         EXPECT_TRUE(rig->ActiveSelf());
-        EXPECT_TRUE(wife->wifeCameraViews[1]->ActiveSelf());
-        EXPECT_FALSE(wife->wifeCameraViews[0]->ActiveSelf());
+        EXPECT_TRUE(wife->wifeCameraViews[static_cast<size_t>(start)]->ActiveSelf());
+        EXPECT_FALSE(wife->wifeCameraViews[static_cast<size_t>(1 - start)]->ActiveSelf());
         for (int i = 0; i < 20; ++i) {
             int before = wife->_CameraViewIndex;
             wife->ChangeWifeCameraView();
@@ -592,6 +593,7 @@ TEST_F(WifeTest, CameraRigShowsTheActiveViewAndSwitchesToAnotherOne) {
         }
         wife->EnableWifeCamera(false);
         EXPECT_FALSE(rig->ActiveSelf());
+        EXPECT_FALSE(wife->wifeCameraViews[static_cast<size_t>(wife->_CameraViewIndex)]->ActiveSelf());
     }
 }
 
