@@ -10,6 +10,8 @@
 #include "game/GameTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
@@ -205,6 +207,24 @@ TEST_F(ImpressionTest, ASequenceNeedsEntriesForTheMouthShapes) {
     Run(2.0f);
     EXPECT_TRUE(log.Contains("needs at least four entries"));
     EXPECT_EQ(head->GetBlendShapeWeight(2), 0.0f);
+}
+
+// A level's face names its impressions in the scene (Clean Slate's shocked face): each entry is read
+// with its type and value.
+TEST_F(FaceTest, AFacesImpressionsAreReadFromTheScene) {
+    std::string error;
+    auto doc = ParseScene("face.json", R"({"name": "face", "objects": [{"name": "Face", "components": [
+        {"type": "FacialImpression", "fields": {"impressionsList": [{"impressionType": "Shock", "value": 90},
+         {"impressionType": "A", "value": 60}]}}]}]})", error);
+    ASSERT_TRUE(doc) << error;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(world.Scenes().LoadNow(*doc, errors)) << (errors.empty() ? "" : errors[0]);
+    auto* face = world.Find("Face")->GetComponent<FacialImpression>();
+    ASSERT_EQ(face->impressionsList.size(), 2u);
+    EXPECT_EQ(face->impressionsList[0].impressionType, ImpressionTypes::Shock);
+    EXPECT_EQ(face->impressionsList[0].value, 90);
+    EXPECT_EQ(face->impressionsList[1].impressionType, ImpressionTypes::A);
+    EXPECT_EQ(face->impressionsList[1].value, 60);
 }
 
 }  // namespace
